@@ -1,0 +1,244 @@
+#include "ItemList.h"
+
+#include "RuntimeFailure.h"
+
+namespace hostrake {
+
+ItemList::ItemList(QObject* parent)
+    : QAbstractTableModel(parent)
+{
+}
+
+void ItemList::checkNumber(int n) const
+{
+    if (n < 1 || n > count())
+        throw RuntimeFailure::indexOutOfBounds();
+}
+
+QString ItemList::text(int n) const
+{
+    checkNumber(n);
+    return m_texts.at(n - 1);
+}
+
+bool ItemList::isChecked(int n) const
+{
+    checkNumber(n);
+    return m_checked[size_t(n - 1)] != 0;
+}
+
+void ItemList::setChecked(int n, bool checked)
+{
+    checkNumber(n);
+    m_checked[size_t(n - 1)] = checked ? 1 : 0;
+    if (n - 1 < m_published) {
+        const QModelIndex i = index(n - 1, 0);
+        Q_EMIT dataChanged(i, i, {Qt::CheckStateRole});
+    }
+}
+
+void ItemList::setAllChecked(bool checked)
+{
+    std::fill(m_checked.begin(), m_checked.end(), checked ? 1 : 0);
+    if (m_published > 0)
+        Q_EMIT dataChanged(index(0, 0), index(m_published - 1, 0), {Qt::CheckStateRole});
+}
+
+void ItemList::append(const QString& text)
+{
+    m_texts.append(text);
+    m_checked.push_back(0);
+    if (m_indexed)
+        indexAdd(text);
+    schedulePublish();
+}
+
+void ItemList::append(const QStringList& texts)
+{
+    if (texts.isEmpty())
+        return;
+    m_texts.append(texts);
+    m_checked.resize(m_checked.size() + size_t(texts.size()), 0);
+    if (m_indexed) {
+        for (const QString& t : texts)
+            indexAdd(t);
+    }
+    schedulePublish();
+}
+
+void ItemList::schedulePublish()
+{
+    if (m_publishScheduled)
+        return;
+    m_publishScheduled = true;
+    QMetaObject::invokeMethod(this, &ItemList::publishPending, Qt::QueuedConnection);
+}
+
+void ItemList::publishPending()
+{
+    m_publishScheduled = false;
+    if (m_published >= count())
+        return;
+    beginInsertRows({}, m_published, count() - 1);
+    m_published = count();
+    endInsertRows();
+}
+
+void ItemList::remove(int n)
+{
+    checkNumber(n);
+    publishPending();
+    beginRemoveRows({}, n - 1, n - 1);
+    if (m_indexed)
+        indexRemove(m_texts.at(n - 1));
+    m_texts.removeAt(n - 1);
+    m_checked.erase(m_checked.begin() + (n - 1));
+    m_published = count();
+    endRemoveRows();
+}
+
+void ItemList::removeNumbers(const QList<int>& numbers)
+{
+    if (numbers.isEmpty())
+        return;
+    for (int n : numbers)
+        checkNumber(n);
+    publishPending();
+
+    // One compaction pass from the first removed item upwards. Each contiguous
+    // run of numbers is announced to views as one removal; while the pass
+    // runs, storageRow() lets views read the rows above the gap it leaves.
+    const int total = count();
+    int write = numbers.first() - 1;
+    int read = write;
+    m_gapAt = write;
+    m_gapSize = 0;
+    int k = 0;
+    while (k < numbers.size()) {
+        const int first = numbers[k] - 1;
+        int last = first;
+        while (k + 1 < numbers.size() && numbers[k + 1] - 1 == last + 1) {
+            ++k;
+            ++last;
+        }
+        ++k;
+        while (read < first) {
+            m_texts[write] = std::move(m_texts[read]);
+            m_checked[size_t(write)] = m_checked[size_t(read)];
+            ++write;
+            ++read;
+        }
+        m_gapAt = write;
+        beginRemoveRows({}, write, write + (last - first));
+        for (int r = first; r <= last; ++r) {
+            if (m_indexed)
+                indexRemove(m_texts[r]);
+            m_texts[r] = QString();
+        }
+        read = last + 1;
+        m_gapSize = read - write;
+        m_published -= last - first + 1;
+        endRemoveRows();
+    }
+    while (read < total) {
+        m_texts[write] = std::move(m_texts[read]);
+        m_checked[size_t(write)] = m_checked[size_t(read)];
+        ++write;
+        ++read;
+    }
+    m_texts.resize(write);
+    m_checked.resize(size_t(write));
+    m_gapAt = 0;
+    m_gapSize = 0;
+}
+
+void ItemList::clear()
+{
+    beginResetModel();
+    m_texts.clear();
+    m_checked.clear();
+    m_index.clear();
+    m_published = 0;
+    endResetModel();
+}
+
+bool ItemList::contains(const QString& text) const
+{
+    if (!m_indexed) {
+        m_index.reserve(m_texts.size());
+        for (const QString& t : m_texts)
+            indexAdd(t);
+        m_indexed = true;
+    }
+    return m_index.contains(text);
+}
+
+void ItemList::indexAdd(const QString& text) const
+{
+    ++m_index[text];
+}
+
+void ItemList::indexRemove(const QString& text) const
+{
+    auto it = m_index.find(text);
+    if (it == m_index.end())
+        return;
+    if (--it.value() == 0)
+        m_index.erase(it);
+}
+
+void ItemList::setHeaderText(const QString& text)
+{
+    m_headerText = text;
+    Q_EMIT headerDataChanged(Qt::Horizontal, 0, 0);
+}
+
+int ItemList::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_published;
+}
+
+int ItemList::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : 1;
+}
+
+QVariant ItemList::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_published || index.column() != 0)
+        return {};
+    const int row = storageRow(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+        return m_texts.at(row);
+    case Qt::CheckStateRole:
+        return m_checked[size_t(row)] ? Qt::Checked : Qt::Unchecked;
+    default:
+        return {};
+    }
+}
+
+bool ItemList::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::CheckStateRole || !index.isValid() || index.row() >= m_published)
+        return false;
+    setChecked(index.row() + 1, value.toInt() == Qt::Checked);
+    return true;
+}
+
+Qt::ItemFlags ItemList::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable
+           | Qt::ItemNeverHasChildren;
+}
+
+QVariant ItemList::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && section == 0 && role == Qt::DisplayRole)
+        return m_headerText;
+    return {};
+}
+
+} // namespace hostrake

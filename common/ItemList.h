@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <vector>
+
+namespace hostrake {
+
+// An ordered list of text items, numbered from 1: the model behind both lists
+// of the main window. Items carry their text and a tick state, nothing else.
+//
+// Built for lists of millions of items:
+//  - appends are published to views in batches (one rowsInserted per event
+//    loop turn, not one per item), so a command that appends item by item
+//    while it yields stays fast with a view attached;
+//  - removing many items at once is one pass over the list, with one
+//    rowsRemoved notification per contiguous run of removed items;
+//  - contains() is backed by a hash of text to count, built on first use and
+//    kept in step by every change afterwards.
+class ItemList : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    explicit ItemList(QObject* parent = nullptr);
+
+    // ---- The list's own operations (1-based item numbers). ----
+    int count() const { return int(m_texts.size()); }
+    // Fails with "Index out of bounds" when item n does not exist.
+    QString text(int n) const;
+    bool isChecked(int n) const;
+    void setChecked(int n, bool checked);
+    void setAllChecked(bool checked);
+
+    void append(const QString& text);
+    void append(const QStringList& texts);
+    // Fails with "Index out of bounds" when item n does not exist.
+    void remove(int n);
+    // Removes the items with the given numbers, which must be ascending and
+    // distinct; the remaining items keep their order.
+    void removeNumbers(const QList<int>& ascendingNumbers);
+    void clear();
+
+    // True when an item has exactly this text (code unit by code unit).
+    bool contains(const QString& text) const;
+
+    // Display settings of the list's single column.
+    QString headerText() const { return m_headerText; }
+    void setHeaderText(const QString& text);
+    int columnWidthTwips() const { return m_columnWidthTwips; }
+    void setColumnWidthTwips(int twips) { m_columnWidthTwips = twips; }
+
+    // Publishes appended items to attached views now instead of at the next
+    // event loop turn.
+    void publishPending();
+
+    // Fast read access to all texts (0-based), for writers and bulk readers.
+    const QList<QString>& texts() const { return m_texts; }
+
+    // ---- QAbstractItemModel ----
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+private:
+    void checkNumber(int n) const;
+    void schedulePublish();
+    void indexAdd(const QString& text) const;
+    void indexRemove(const QString& text) const;
+    // Row r as attached views see it: while removeNumbers() runs, rows at and
+    // above the compaction point are read from past the gap it has opened.
+    int storageRow(int row) const { return row < m_gapAt ? row : row + m_gapSize; }
+
+    QList<QString> m_texts;
+    std::vector<char> m_checked;
+    int m_published = 0; // rows that views have been told about
+    bool m_publishScheduled = false;
+    int m_gapAt = 0;
+    int m_gapSize = 0;
+
+    mutable QHash<QString, int> m_index;
+    mutable bool m_indexed = false;
+
+    QString m_headerText;
+    int m_columnWidthTwips = 0;
+};
+
+} // namespace hostrake

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+namespace hostrake {
+
+// The text hidden in place of each "//" while SiteRoot looks for the first
+// single "/". Any copy of it already in a URL comes back as "//".
+inline constexpr QStringView SiteRootPlaceholder = u"||||HTPPPZZ||11";
+
+// Cuts a URL down to its scheme and host: everything before the first "/"
+// that is not part of a "//". The caller's variable is overwritten with the
+// result, which is also returned. Never fails.
+QString SiteRoot(QString& url);
+
+// The text after the first start delimiter up to the next end delimiter
+// (never past the second start delimiter). Empty when text holds no start
+// delimiter. Fails with "Subscript out of range" (9) when any piece after a
+// start delimiter is empty: text ending with it, or two of them side by side.
+QString TextBetween(const QString& text, const QString& startDelimiter,
+                    const QString& endDelimiter);
+
+// TextBetween(text, "//", ".") without building the pieces: the first label
+// of a site root. Same results and failures.
+QString FirstLabel(QStringView siteRoot);
+
+// Whether a host's first label reads as a number: blanks around it, an
+// optional sign, decimal digits with an optional decimal point, and an
+// optional exponent (E or e, optional sign, digits). At least one digit.
+bool IsNumericLabel(QStringView label);
+
+// Removes every occurrence of needle, scanning left to right without overlap.
+// Leaves text untouched (and unshared) when there is none.
+void RemoveAll(QString& text, QStringView needle);
+
+// Lower-cases with Unicode's default case mapping, independent of the locale,
+// so a Turkish locale cannot turn "I" into a dotless i.
+void ToLowerInPlace(QString& text);
+
+// The whole reduction of one URL, for callers outside the extraction run.
+// firstLabel carries over between calls exactly as in the run: when the first
+// label cannot be taken (the run reports that as a failure), the previous
+// label is used and false is returned.
+bool ReduceUrl(const QString& url, QString& firstLabel, QString& result);
+
+} // namespace hostrake

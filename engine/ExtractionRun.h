@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+namespace hostrake {
+
+class ItemList;
+struct CommandContext;
+
+// True when an item of list has exactly this text. Works at any size.
+bool ItemExists(const ItemList& list, const QString& text);
+
+// The progress bar's value for item i of count items: i / count × 100 in
+// double precision, rounded to the nearest whole number, halves to even.
+// Fails with "Division by zero" when count is 0.
+int ProgressValue(int i, int count);
+
+// "Start Extracting": reduces every URL of the URL list, in order, and
+// appends each result that the result list does not hold yet.
+void PushButton2_Click(const CommandContext& context);
+
+} // namespace hostrake

@@ -1,0 +1,151 @@
+#include "ItemList.h"
+#include "RuntimeFailure.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace hostrake;
+
+class TestItemList : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void numberedFromOneAndChecked();
+    void appendsArePublishedInOneBatch();
+    void removeNumbers_data();
+    void removeNumbers();
+    void removeNumbersTellsViewsOncePerRun();
+    void containsFollowsEveryChange();
+    void ticks();
+};
+
+static QStringList all(const ItemList& l)
+{
+    return QStringList(l.texts().cbegin(), l.texts().cend());
+}
+
+void TestItemList::numberedFromOneAndChecked()
+{
+    ItemList l;
+    l.append(QStringList{"a", "b", "c"});
+    QCOMPARE(l.count(), 3);
+    QCOMPARE(l.text(1), QStringLiteral("a"));
+    QCOMPARE(l.text(3), QStringLiteral("c"));
+    for (int bad : {0, 4, -1}) {
+        try {
+            l.text(bad);
+            QFAIL("expected a failure");
+        } catch (const RuntimeFailure& f) {
+            QCOMPARE(f.number(), FailureNumber::IndexOutOfBounds);
+        }
+        QVERIFY_THROWS_EXCEPTION(RuntimeFailure, l.remove(bad));
+    }
+    l.remove(2);
+    QCOMPARE(all(l), (QStringList{"a", "c"}));
+}
+
+void TestItemList::appendsArePublishedInOneBatch()
+{
+    ItemList l;
+    QAbstractItemModelTester tester(&l, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy inserted(&l, &QAbstractItemModel::rowsInserted);
+    for (int i = 0; i < 1000; ++i)
+        l.append(QString::number(i));
+    QCOMPARE(l.count(), 1000);
+    QCOMPARE(l.rowCount(), 0); // views hear of them at the next event loop turn
+    QTRY_COMPARE(l.rowCount(), 1000);
+    QCOMPARE(inserted.size(), 1);
+    QCOMPARE(l.data(l.index(999, 0)).toString(), QStringLiteral("999"));
+}
+
+void TestItemList::removeNumbers_data()
+{
+    QTest::addColumn<QList<int>>("numbers");
+    QTest::addColumn<QStringList>("left");
+    QTest::newRow("none") << QList<int>{} << QStringList{"1", "2", "3", "4", "5", "6"};
+    QTest::newRow("first") << QList<int>{1} << QStringList{"2", "3", "4", "5", "6"};
+    QTest::newRow("last") << QList<int>{6} << QStringList{"1", "2", "3", "4", "5"};
+    QTest::newRow("adjacent") << QList<int>{2, 3, 4} << QStringList{"1", "5", "6"};
+    QTest::newRow("alternate") << QList<int>{1, 3, 5} << QStringList{"2", "4", "6"};
+    QTest::newRow("ends") << QList<int>{1, 2, 6} << QStringList{"3", "4", "5"};
+    QTest::newRow("all") << QList<int>{1, 2, 3, 4, 5, 6} << QStringList{};
+}
+
+void TestItemList::removeNumbers()
+{
+    QFETCH(QList<int>, numbers);
+    QFETCH(QStringList, left);
+    ItemList l;
+    QAbstractItemModelTester tester(&l, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    l.append(QStringList{"1", "2", "3", "4", "5", "6"});
+    l.setChecked(6, true);
+    QTRY_COMPARE(l.rowCount(), 6);
+    l.removeNumbers(numbers);
+    QCOMPARE(all(l), left);
+    QCOMPARE(l.rowCount(), left.size());
+    for (int r = 0; r < left.size(); ++r)
+        QCOMPARE(l.data(l.index(r, 0)).toString(), left[r]);
+    if (!left.isEmpty() && left.last() == QLatin1String("6"))
+        QVERIFY(l.isChecked(left.size()));
+}
+
+// Views see a consistent list after every single removal notification.
+void TestItemList::removeNumbersTellsViewsOncePerRun()
+{
+    ItemList l;
+    QStringList texts;
+    for (int i = 1; i <= 10; ++i)
+        texts.append(QString::number(i));
+    l.append(texts);
+    l.publishPending();
+    QList<QStringList> seen;
+    connect(&l, &QAbstractItemModel::rowsRemoved, this, [&] {
+        QStringList now;
+        for (int r = 0; r < l.rowCount(); ++r)
+            now.append(l.data(l.index(r, 0)).toString());
+        seen.append(now);
+    });
+    l.removeNumbers({2, 3, 7, 9, 10});
+    QCOMPARE(seen.size(), 3);
+    QCOMPARE(seen[0], (QStringList{"1", "4", "5", "6", "7", "8", "9", "10"}));
+    QCOMPARE(seen[1], (QStringList{"1", "4", "5", "6", "8", "9", "10"}));
+    QCOMPARE(seen[2], (QStringList{"1", "4", "5", "6", "8"}));
+}
+
+void TestItemList::containsFollowsEveryChange()
+{
+    ItemList l;
+    l.append(QStringList{"a", "b", "a"});
+    QVERIFY(l.contains(QStringLiteral("a")));
+    QVERIFY(!l.contains(QStringLiteral("A")));
+    l.remove(1);
+    QVERIFY(l.contains(QStringLiteral("a"))); // the second "a" is still there
+    l.removeNumbers({2});
+    QVERIFY(!l.contains(QStringLiteral("a")));
+    l.append(QStringLiteral("c"));
+    QVERIFY(l.contains(QStringLiteral("c")));
+    l.clear();
+    QVERIFY(!l.contains(QStringLiteral("b")));
+    QVERIFY(!l.contains(QString()));
+    l.append(QString());
+    QVERIFY(l.contains(QString()));
+}
+
+void TestItemList::ticks()
+{
+    ItemList l;
+    l.append(QStringList{"a", "b"});
+    l.publishPending();
+    QVERIFY(!l.isChecked(1));
+    QVERIFY(l.setData(l.index(1, 0), Qt::Checked, Qt::CheckStateRole));
+    QVERIFY(l.isChecked(2));
+    l.setAllChecked(true);
+    QVERIFY(l.isChecked(1));
+    l.setAllChecked(false);
+    QVERIFY(!l.isChecked(2));
+    QVERIFY(l.flags(l.index(0, 0)) & Qt::ItemIsUserCheckable);
+}
+
+QTEST_GUILESS_MAIN(TestItemList)
+#include "test_item_list.moc"
