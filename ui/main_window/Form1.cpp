@@ -1,0 +1,237 @@
+#include "Form1.h"
+
+#include "AppInfo.h"
+#include "Dialogs.h"
+#include "ExtractionRun.h"
+#include "ResultsOutputCommands.h"
+#include "Statements.h"
+#include "ThrottledEventPump.h"
+#include "Twips.h"
+#include "UrlInputCommands.h"
+
+#include <QHeaderView>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTreeView>
+
+namespace hostrake {
+
+namespace {
+
+QRect twipsRect(int left, int top, int width, int height)
+{
+    return {qRound(twipsToPixelsF(left)), qRound(twipsToPixelsF(top)),
+            qRound(twipsToPixelsF(width)), qRound(twipsToPixelsF(height))};
+}
+
+QFont arialBold(qreal pointSize)
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(pointSize);
+    font.setBold(true);
+    return font;
+}
+
+constexpr int ClientWidthTwips = 8040;
+constexpr int ClientHeightTwips = 8250;
+
+} // namespace
+
+Form1::Form1(const Form1Services& services, QWidget* parent)
+    : QWidget(parent)
+    , m_services(services)
+    , m_commonDialog(services.dialogs)
+    , m_pump(std::make_unique<ThrottledEventPump>())
+{
+    setObjectName(QStringLiteral("Form1"));
+    // Fixed single border: minimizable, not resizable, no maximize button.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint
+                   | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(twipsToPixels(ClientWidthTwips), twipsToPixels(ClientHeightTwips));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+    setFont(arialBold(9));
+    setMouseTracking(true);
+
+    m_context = std::make_unique<CommandContext>(CommandContext{
+        m_urls, m_results, m_services.dialogs, m_commonDialog, *this, *m_pump, *this,
+        m_services.clipboard});
+    m_urlInput = std::make_unique<UrlInputCommands>(*m_context);
+    m_resultsOutput = std::make_unique<ResultsOutputCommands>(*m_context);
+
+    createLists();
+    createButtons();
+    createProgressBar();
+    setTabOrder();
+    connectCommands();
+}
+
+Form1::~Form1() = default;
+
+QString Form1::resultListHint()
+{
+    return QStringLiteral("Double-click item to remove it. Move bar to right and out of window "
+                          "to reveal full names.");
+}
+
+QTreeView* Form1::createList(const QString& name, ItemList& model, int top)
+{
+    auto* view = new QTreeView(this);
+    view->setObjectName(name);
+    view->setGeometry(twipsRect(120, top, 7800, 1935));
+    view->setFont(arialBold(9));
+    view->setModel(&model);
+    view->setRootIsDecorated(false);
+    view->setItemsExpandable(false);
+    view->setUniformRowHeights(true);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    view->header()->setStretchLastSection(false);
+    view->header()->setSectionResizeMode(QHeaderView::Interactive);
+    view->setMouseTracking(true);
+    view->viewport()->setMouseTracking(true);
+    view->header()->setMouseTracking(true);
+    view->installEventFilter(this);
+    view->viewport()->installEventFilter(this);
+    view->header()->installEventFilter(this);
+    return view;
+}
+
+void Form1::createLists()
+{
+    m_listView1 = createList(QStringLiteral("ListView1"), m_urls, 615);
+    m_listView2 = createList(QStringLiteral("ListView2"), m_results, 4680);
+    m_listView2->setToolTip(resultListHint());
+    m_listView2->viewport()->setToolTip(resultListHint());
+}
+
+QPushButton* Form1::createButton(const QString& name, const QString& caption, int left, int top,
+                                 int width)
+{
+    auto* button = new QPushButton(caption, this);
+    button->setObjectName(name);
+    button->setGeometry(twipsRect(left, top, width, 405));
+    button->setFont(arialBold(11.25));
+    button->setMouseTracking(true);
+    button->installEventFilter(this);
+    m_buttons.append(button);
+    return button;
+}
+
+void Form1::createButtons()
+{
+    createButton(QStringLiteral("PushButton13"), QStringLiteral("Load URLs From Text File"), 4080,
+                 2640, 3840);
+    createButton(QStringLiteral("PushButton11"), QStringLiteral("Clear List"), 120, 3150, 3840);
+    createButton(QStringLiteral("PushButton17"), QStringLiteral("Remove Entries Containing X"),
+                 120, 3660, 3840);
+    createButton(QStringLiteral("PushButton3"), QStringLiteral("Remove Entries Not Containing X"),
+                 4080, 3645, 3840);
+    createButton(QStringLiteral("PushButton2"), QStringLiteral("Start Extracting"), 120, 4170,
+                 7800);
+    createButton(QStringLiteral("PushButton6"), QStringLiteral("Save Results As Text File"), 120,
+                 6705, 3840);
+    createButton(QStringLiteral("PushButton12"), QStringLiteral("Save As Comma Delimited"), 4080,
+                 6705, 3840);
+    createButton(QStringLiteral("PushButton1"), QStringLiteral("Copy To Results Clipboard"), 120,
+                 7220, 3840);
+    createButton(QStringLiteral("PushButton9"), QStringLiteral("Clear Results"), 4080, 7220,
+                 3840);
+    createButton(QStringLiteral("PushButton4"), QStringLiteral("Add One URL To List"), 120, 2640,
+                 3840);
+    createButton(QStringLiteral("PushButton5"), QStringLiteral("Load Sample/Example URLs"), 4080,
+                 3150, 3840);
+    createButton(QStringLiteral("PushButton8"), QStringLiteral("Help"), 120, 120, 7800);
+}
+
+void Form1::createProgressBar()
+{
+    m_progressBar = new QProgressBar(this);
+    m_progressBar->setObjectName(QStringLiteral("ProgressBar1"));
+    m_progressBar->setGeometry(twipsRect(120, 7740, 7800, 405));
+    m_progressBar->setRange(0, 100);
+    m_progressBar->setValue(0);
+    m_progressBar->setTextVisible(false);
+    // No pointer handler here: moving over the bar leaves the pointer as it
+    // was, so the move must not reach the window's background either.
+    m_progressBar->setAttribute(Qt::WA_NoMousePropagation);
+}
+
+void Form1::setTabOrder()
+{
+    // The designed tab order: lists, then the buttons top-down in the order
+    // they were laid out, the progress bar, "Add One URL To List",
+    // "Load Sample/Example URLs" and "Help" last.
+    const QStringList order{
+        QStringLiteral("ListView1"),   QStringLiteral("ListView2"),   QStringLiteral("PushButton13"),
+        QStringLiteral("PushButton11"), QStringLiteral("PushButton17"), QStringLiteral("PushButton3"),
+        QStringLiteral("PushButton2"), QStringLiteral("PushButton6"),  QStringLiteral("PushButton12"),
+        QStringLiteral("PushButton1"), QStringLiteral("PushButton9"),  QStringLiteral("ProgressBar1"),
+        QStringLiteral("PushButton4"), QStringLiteral("PushButton5"),  QStringLiteral("PushButton8")};
+    QWidget* previous = nullptr;
+    for (const QString& name : order) {
+        auto* w = findChild<QWidget*>(name);
+        if (previous && w)
+            QWidget::setTabOrder(previous, w);
+        if (w)
+            previous = w;
+    }
+}
+
+template <class Command>
+void Form1::runCommand(Command&& command)
+{
+    ++m_runningCommands;
+    command();
+    --m_runningCommands;
+}
+
+void Form1::connectCommands()
+{
+    auto on = [this](const char* name, auto handler) {
+        auto* button = findChild<QPushButton*>(QString::fromLatin1(name));
+        connect(button, &QPushButton::clicked, this, [this, handler] { runCommand(handler); });
+    };
+    UrlInputCommands* in = m_urlInput.get();
+    ResultsOutputCommands* out = m_resultsOutput.get();
+    on("PushButton13", [in] { in->PushButton13_Click(); });
+    on("PushButton4", [in] { in->PushButton4_Click(); });
+    on("PushButton5", [in] { in->PushButton5_Click(); });
+    on("PushButton11", [in] { in->PushButton11_Click(); });
+    on("PushButton17", [in] { in->PushButton17_Click(); });
+    on("PushButton3", [in] { in->PushButton3_Click(); });
+    on("PushButton2", [this] { PushButton2_Click(); });
+    on("PushButton6", [out] { out->PushButton6_Click(); });
+    on("PushButton12", [out] { out->PushButton12_Click(); });
+    on("PushButton1", [out] { out->PushButton1_Click(); });
+    on("PushButton9", [out] { out->PushButton9_Click(); });
+    on("PushButton8", [this] { PushButton8_Click(); });
+}
+
+void Form1::setValue(int value)
+{
+    // The bar shows 0 to 100; a list shortened during a run can ask for more.
+    m_progressBar->setValue(qBound(0, value, 100));
+}
+
+void Form1::PushButton2_Click()
+{
+    hostrake::PushButton2_Click(*m_context);
+}
+
+void Form1::PushButton8_Click()
+{
+    Statements s(m_services.dialogs, QStringLiteral("PushButton8_Click"));
+    s.run(100, [&] {
+        m_services.dialogs.inform(QStringLiteral("Questions? Please contact Team Velsmoor at ")
+                                  + AppInfo::contactPage());
+    });
+}
+
+} // namespace hostrake

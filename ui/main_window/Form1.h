@@ -1,0 +1,115 @@
+#pragma once
+
+#include "CommandContext.h"
+#include "CommonDialog.h"
+#include "ItemList.h"
+#include "ProgressSink.h"
+#include "WindowPointer.h"
+
+#include <QCursor>
+#include <QWidget>
+
+#include <memory>
+
+class QProgressBar;
+class QPushButton;
+class QTreeView;
+
+namespace hostrake {
+
+class Clipboard;
+class Dialogs;
+class ResultsOutputCommands;
+class StartupEnvironment;
+class ThrottledEventPump;
+class UrlInputCommands;
+
+// What the main window needs from the outside world.
+struct Form1Services {
+    Dialogs& dialogs;
+    Clipboard& clipboard;
+    StartupEnvironment& startup;
+    QString programFolder; // the folder that holds the executable
+};
+
+// The main window: owns the URL list and the result list for the life of the
+// process and hosts every command. Its pointer is one setting for the whole
+// window, shared by its lists and buttons.
+class Form1 final : public QWidget, public WindowPointer, public ProgressSink {
+    Q_OBJECT
+
+public:
+    explicit Form1(const Form1Services& services, QWidget* parent = nullptr);
+    ~Form1() override;
+
+    // The start-up sequence; runs once, before the window is first shown.
+    void Form_Load();
+
+    ItemList& urlList() { return m_urls; }
+    ItemList& resultList() { return m_results; }
+    const CommandContext& context() const { return *m_context; }
+
+    // WindowPointer
+    PointerShape shape() const override { return m_shape; }
+    void setShape(PointerShape shape) override;
+    // The picture behind the hand shape: the cursor file read at start-up,
+    // or the platform's pointing hand.
+    QCursor handCursor() const { return m_handCursor; }
+
+    // ProgressSink
+    void setValue(int value) override;
+
+    // Command handlers of the window itself.
+    void PushButton2_Click(); // "Start Extracting"
+    void PushButton8_Click(); // "Help"
+    void ListView1_DblClick();
+    void ListView2_DblClick();
+    void ListView1_KeyDown(int keyCode, Qt::KeyboardModifiers shift);
+    void ListView2_KeyDown(int keyCode, Qt::KeyboardModifiers shift);
+    // The pointer rule of every pointer-move handler: the hourglass stays,
+    // anything else becomes the handler's target shape.
+    void pointerMovedOver(PointerShape target);
+
+    static QString resultListHint();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createLists();
+    void createButtons();
+    void createProgressBar();
+    void setTabOrder();
+    void connectCommands();
+    void loadHandCursor();
+    QTreeView* createList(const QString& name, ItemList& model, int top);
+    QPushButton* createButton(const QString& name, const QString& caption, int left, int top,
+                              int width);
+    void removeSelectedItem(QTreeView* view, ItemList& list);
+    // Runs one button's command; counts how many are running, since commands
+    // let events run and so can start inside each other.
+    template <class Command>
+    void runCommand(Command&& command);
+
+    Form1Services m_services;
+    ItemList m_urls;
+    ItemList m_results;
+    CommonDialog m_commonDialog;
+    std::unique_ptr<ThrottledEventPump> m_pump;
+    std::unique_ptr<CommandContext> m_context;
+    std::unique_ptr<UrlInputCommands> m_urlInput;
+    std::unique_ptr<ResultsOutputCommands> m_resultsOutput;
+
+    QTreeView* m_listView1 = nullptr;
+    QTreeView* m_listView2 = nullptr;
+    QProgressBar* m_progressBar = nullptr;
+    QList<QPushButton*> m_buttons;
+
+    PointerShape m_shape = PointerShape::Default;
+    QCursor m_handCursor{Qt::PointingHandCursor};
+    int m_runningCommands = 0;
+};
+
+} // namespace hostrake

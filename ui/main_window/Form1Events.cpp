@@ -1,0 +1,138 @@
+// List editing by double-click and Delete, and the window's pointer feedback.
+
+#include "Form1.h"
+
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTreeView>
+
+namespace hostrake {
+
+namespace {
+constexpr int DeleteKeyCode = 46;
+}
+
+void Form1::setShape(PointerShape shape)
+{
+    m_shape = shape;
+    switch (shape) {
+    case PointerShape::Default:
+        unsetCursor();
+        break;
+    case PointerShape::Busy:
+        setCursor(Qt::WaitCursor);
+        break;
+    case PointerShape::Hand:
+        setCursor(m_handCursor);
+        break;
+    case PointerShape::Arrow:
+        setCursor(Qt::ArrowCursor);
+        break;
+    }
+}
+
+void Form1::pointerMovedOver(PointerShape target)
+{
+    if (m_shape == PointerShape::Busy || m_shape == target)
+        return;
+    setShape(target);
+}
+
+void Form1::removeSelectedItem(QTreeView* view, ItemList& list)
+{
+    // Removing ignores every failure: no selected item, or a list that
+    // changed under the selection, simply removes nothing.
+    try {
+        const QModelIndexList rows = view->selectionModel()->selectedRows();
+        if (rows.isEmpty())
+            return;
+        list.remove(rows.first().row() + 1);
+    } catch (...) {
+    }
+}
+
+void Form1::ListView1_DblClick()
+{
+    removeSelectedItem(m_listView1, m_urls);
+}
+
+void Form1::ListView2_DblClick()
+{
+    removeSelectedItem(m_listView2, m_results);
+}
+
+void Form1::ListView1_KeyDown(int keyCode, Qt::KeyboardModifiers)
+{
+    if (keyCode == DeleteKeyCode)
+        removeSelectedItem(m_listView1, m_urls);
+}
+
+void Form1::ListView2_KeyDown(int keyCode, Qt::KeyboardModifiers)
+{
+    if (keyCode == DeleteKeyCode)
+        removeSelectedItem(m_listView2, m_results);
+}
+
+bool Form1::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* button = qobject_cast<QPushButton*>(watched);
+    if (button && event->type() == QEvent::MouseMove) {
+        pointerMovedOver(PointerShape::Hand);
+        // Keep the move from reaching the window's background, which would
+        // put the default pointer back; a drag still goes to the button.
+        return static_cast<QMouseEvent*>(event)->buttons() == Qt::NoButton;
+    }
+
+    for (QTreeView* view : {m_listView1, m_listView2}) {
+        if (watched != view && watched != view->viewport() && watched != view->header())
+            continue;
+        switch (event->type()) {
+        case QEvent::MouseMove:
+            pointerMovedOver(PointerShape::Default);
+            break;
+        case QEvent::MouseButtonDblClick:
+            if (watched == view->viewport()) {
+                if (view == m_listView1)
+                    ListView1_DblClick();
+                else
+                    ListView2_DblClick();
+                return true;
+            }
+            break;
+        case QEvent::KeyPress:
+            if (watched == view && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+                const auto modifiers = static_cast<QKeyEvent*>(event)->modifiers();
+                if (view == m_listView1)
+                    ListView1_KeyDown(DeleteKeyCode, modifiers);
+                else
+                    ListView2_KeyDown(DeleteKeyCode, modifiers);
+            }
+            break;
+        default:
+            break;
+        }
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Form1::mouseMoveEvent(QMouseEvent* event)
+{
+    pointerMovedOver(PointerShape::Default);
+    QWidget::mouseMoveEvent(event);
+}
+
+void Form1::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    // Closing ends the program at once, also while a command is letting
+    // events run: its remaining work is dropped, nothing is saved.
+    if (m_runningCommands > 0)
+        std::_Exit(0);
+}
+
+} // namespace hostrake

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "Dialogs.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace hostrake {
+
+// The real modal boxes and file dialogs, parented to the main window.
+class QtDialogs final : public Dialogs {
+public:
+    void setParentWindow(QWidget* parent) { m_parent = parent; }
+
+    MessageAnswer messageBox(const QString& text, const QString& title, MessageButtons buttons,
+                             MessageIcon icon, MessageAnswer defaultButton) override;
+    QString inputBox(const QString& prompt, const QString& title,
+                     const QString& defaultText) override;
+    QString openFileName(const FileDialogSetup& setup) override;
+    QString saveFileName(const FileDialogSetup& setup) override;
+
+    // "Text Files (*.txt)|*.txt|All Files (*.*)|*.*|" as QFileDialog name filters.
+    static QStringList nameFilters(const QString& barSeparated);
+    // Joins chosen files the way the open command reads them: one full path
+    // for one file; otherwise the folder, then each name, separated by NUL.
+    static QString joinSelection(const QStringList& paths);
+
+private:
+    QPointer<QWidget> m_parent;
+};
+
+} // namespace hostrake
