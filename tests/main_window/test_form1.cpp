@@ -1,0 +1,379 @@
+#include "AppInfo.h"
+#include "CenterPosition.h"
+#include "Fakes.h"
+#include "Form1.h"
+#include "QtDialogs.h"
+#include "StartupEnvironment.h"
+#include "Twips.h"
+
+#include <QBuffer>
+#include <QHeaderView>
+#include <QImageWriter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+
+using namespace hostrake;
+
+namespace {
+
+// Records the start-up steps and what the window looked like at each.
+class RecordingStartup : public StartupEnvironment {
+public:
+    void applySkin(QWidget& w) override { record(QStringLiteral("skin"), &w); }
+    void checkOnline() override { record(QStringLiteral("online"), nullptr); }
+    void maybeOpenHomePage() override { record(QStringLiteral("home"), nullptr); }
+    void splashShow() override { record(QStringLiteral("splash"), nullptr); }
+
+    QWidget* window = nullptr;
+    QStringList steps;
+
+private:
+    void record(const QString& step, QWidget*)
+    {
+        steps.append(step + QLatin1Char(':') + (window ? window->windowTitle() : QString()));
+    }
+};
+
+struct Harness {
+    QTemporaryDir folder;
+    test::FakeDialogs dialogs;
+    test::FakeClipboard clipboard;
+    RecordingStartup startup;
+    std::unique_ptr<Form1> form;
+
+    Harness()
+    {
+        form = std::make_unique<Form1>(Form1Services{dialogs, clipboard, startup, folder.path()});
+        startup.window = form.get();
+    }
+    QTreeView* list(const char* name) { return form->findChild<QTreeView*>(QLatin1String(name)); }
+    QPushButton* button(const char* name)
+    {
+        return form->findChild<QPushButton*>(QLatin1String(name));
+    }
+};
+
+// A one-colour 8 × 8 cursor file with its hot spot at (3, 4).
+QByteArray cursorFile()
+{
+    QImage image(8, 8, QImage::Format_ARGB32);
+    image.fill(Qt::black);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "ico");
+    if (!writer.write(image))
+        return {};
+    QByteArray bytes = buffer.data();
+    bytes[2] = 2; // type: cursor
+    bytes[10] = 3; // hot spot x
+    bytes[12] = 4; // hot spot y
+    return bytes;
+}
+
+void sendMouseMove(QWidget* w, Qt::MouseButtons buttons = Qt::NoButton)
+{
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), w->mapToGlobal(QPointF(5, 5)), Qt::NoButton,
+                     buttons, Qt::NoModifier);
+    QApplication::sendEvent(w, &move);
+}
+
+} // namespace
+
+class TestForm1 : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void layout_data();
+    void layout();
+    void windowIsFixedAndWhite();
+    void startUpSequence();
+    void handCursorFile_data();
+    void handCursorFile();
+    void centerFormFormula();
+    void pointerRule_data();
+    void pointerRule();
+    void listEditing_data();
+    void listEditing();
+    void help();
+    void startExtractingByClick();
+    void dialogFilterAndSelectionForms();
+};
+
+void TestForm1::layout_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QRect>("twips");
+    auto row = [](const char* name, const char* caption, int l, int t, int w, int h) {
+        QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(caption)
+                            << QRect(l, t, w, h);
+    };
+    row("ListView1", "", 120, 615, 7800, 1935);
+    row("ListView2", "", 120, 4680, 7800, 1935);
+    row("PushButton13", "Load URLs From Text File", 4080, 2640, 3840, 405);
+    row("PushButton11", "Clear List", 120, 3150, 3840, 405);
+    row("PushButton17", "Remove Entries Containing X", 120, 3660, 3840, 405);
+    row("PushButton3", "Remove Entries Not Containing X", 4080, 3645, 3840, 405);
+    row("PushButton2", "Start Extracting", 120, 4170, 7800, 405);
+    row("PushButton6", "Save Results As Text File", 120, 6705, 3840, 405);
+    row("PushButton12", "Save As Comma Delimited", 4080, 6705, 3840, 405);
+    row("PushButton1", "Copy To Results Clipboard", 120, 7220, 3840, 405);
+    row("PushButton9", "Clear Results", 4080, 7220, 3840, 405);
+    row("ProgressBar1", "", 120, 7740, 7800, 405);
+    row("PushButton4", "Add One URL To List", 120, 2640, 3840, 405);
+    row("PushButton5", "Load Sample/Example URLs", 4080, 3150, 3840, 405);
+    row("PushButton8", "Help", 120, 120, 7800, 405);
+}
+
+void TestForm1::layout()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    QFETCH(QRect, twips);
+    Harness h;
+    auto* w = h.form->findChild<QWidget*>(name);
+    QVERIFY(w);
+    const QRect expected(qRound(twips.x() / 15.0), qRound(twips.y() / 15.0),
+                         qRound(twips.width() / 15.0), qRound(twips.height() / 15.0));
+    QCOMPARE(w->geometry(), expected);
+    if (auto* b = qobject_cast<QPushButton*>(w)) {
+        QCOMPARE(b->text(), caption);
+        QCOMPARE(b->font().family(), QStringLiteral("Arial"));
+        QCOMPARE(b->font().pointSizeF(), 11.25);
+        QVERIFY(b->font().bold());
+    }
+}
+
+void TestForm1::windowIsFixedAndWhite()
+{
+    Harness h;
+    QCOMPARE(h.form->size(), QSize(536, 550));
+    QCOMPARE(h.form->minimumSize(), h.form->maximumSize());
+    QVERIFY(!(h.form->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(h.form->windowFlags() & Qt::WindowMinimizeButtonHint);
+    QCOMPARE(h.form->palette().color(QPalette::Window), QColor(Qt::white));
+    QCOMPARE(h.list("ListView2")->toolTip(), Form1::resultListHint());
+    QCOMPARE(Form1::resultListHint(),
+             QStringLiteral("Double-click item to remove it. Move bar to right and out of window "
+                            "to reveal full names."));
+
+    // Tab order: the designed one, "Help" last; the progress bar takes no focus.
+    const QStringList designed{"ListView1",   "ListView2",    "PushButton13", "PushButton11",
+                               "PushButton17", "PushButton3",  "PushButton2",  "PushButton6",
+                               "PushButton12", "PushButton1",  "PushButton9",
+                               "PushButton4",  "PushButton5",  "PushButton8"};
+    QStringList order;
+    QWidget* w = h.list("ListView1");
+    for (int i = 0; i < 200 && order.size() < designed.size(); ++i, w = w->nextInFocusChain()) {
+        if (designed.contains(w->objectName()) && !order.contains(w->objectName()))
+            order.append(w->objectName());
+    }
+    QCOMPARE(order, designed);
+}
+
+void TestForm1::startUpSequence()
+{
+    Harness h;
+    h.form->Form_Load();
+    // Caption comes after every environment step.
+    QCOMPARE(h.startup.steps,
+             (QStringList{"skin:", "online:", "home:", "splash:"}));
+    QCOMPARE(h.form->windowTitle(), QStringLiteral("Hostrake"));
+    QVERIFY(!h.form->windowIcon().isNull());
+    for (const char* name : {"ListView1", "ListView2"}) {
+        QTreeView* view = h.list(name);
+        QCOMPARE(view->header()->sectionSize(0), 500);
+        QCOMPARE(view->model()->columnCount(), 1);
+    }
+    QCOMPARE(h.form->urlList().headerData(0, Qt::Horizontal).toString(), QStringLiteral("URL(s)"));
+    QCOMPARE(h.form->resultList().headerData(0, Qt::Horizontal).toString(),
+             QStringLiteral("Result(s)"));
+    QCOMPARE(h.form->urlList().count(), 0);
+    QCOMPARE(h.form->findChild<QProgressBar*>(QStringLiteral("ProgressBar1"))->value(), 0);
+}
+
+void TestForm1::handCursorFile_data()
+{
+    QTest::addColumn<QByteArray>("content"); // empty: no file at all
+    QTest::addColumn<bool>("custom");
+    QTest::newRow("absent") << QByteArray() << false;
+    QTest::newRow("cursor file") << cursorFile() << true;
+    QTest::newRow("unreadable as a cursor") << QByteArray("not a cursor") << false;
+}
+
+void TestForm1::handCursorFile()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, custom);
+    Harness h;
+    if (!content.isEmpty()) {
+        QFile f(h.folder.filePath(QStringLiteral("HAND-M.CUR")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    h.form->Form_Load();
+    QCOMPARE(h.startup.steps.size(), 4); // start-up went on in every case
+    if (custom) {
+        QCOMPARE(h.form->handCursor().shape(), Qt::BitmapCursor);
+        QCOMPARE(h.form->handCursor().hotSpot(), QPoint(3, 4));
+    } else {
+        QCOMPARE(h.form->handCursor().shape(), Qt::PointingHandCursor);
+    }
+    // The hand is only shown by hovering over a button.
+    QCOMPARE(h.form->shape(), PointerShape::Default);
+}
+
+void TestForm1::centerFormFormula()
+{
+    // A 9000-twip window on a 7200-twip screen: left edge −900, not clamped.
+    const QPointF at = centeredPosition(QSizeF(7200, 5400), QSizeF(9000, 3000));
+    QCOMPARE(at.x(), -900.0);
+    QCOMPARE(at.y(), 1200.0);
+    QCOMPARE(centeredPosition(QSizeF(101, 100), QSizeF(100, 100)).x(), 0.5); // not rounded
+}
+
+void TestForm1::pointerRule_data()
+{
+    QTest::addColumn<int>("before");
+    QTest::addColumn<QString>("over");
+    QTest::addColumn<int>("after");
+    const int def = int(PointerShape::Default), busy = int(PointerShape::Busy),
+              hand = int(PointerShape::Hand), arrow = int(PointerShape::Arrow);
+    QTest::newRow("button") << def << "PushButton2" << hand;
+    QTest::newRow("button after filter") << arrow << "PushButton17" << hand;
+    QTest::newRow("button, busy") << busy << "PushButton8" << busy;
+    QTest::newRow("url list") << hand << "ListView1" << def;
+    QTest::newRow("result list, busy") << busy << "ListView2" << busy;
+    QTest::newRow("background") << hand << "Form1" << def;
+    QTest::newRow("background, busy") << busy << "Form1" << busy;
+    QTest::newRow("progress bar keeps hand") << hand << "ProgressBar1" << hand;
+    QTest::newRow("progress bar keeps arrow") << arrow << "ProgressBar1" << arrow;
+}
+
+void TestForm1::pointerRule()
+{
+    QFETCH(int, before);
+    QFETCH(QString, over);
+    QFETCH(int, after);
+    Harness h;
+    h.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(h.form.get()));
+    h.form->setShape(PointerShape(before));
+    QWidget* target = over == QLatin1String("Form1") ? h.form.get()
+                                                     : h.form->findChild<QWidget*>(over);
+    if (auto* view = qobject_cast<QTreeView*>(target))
+        target = view->viewport();
+    sendMouseMove(target);
+    QCOMPARE(int(h.form->shape()), after);
+    if (after == int(PointerShape::Busy))
+        QCOMPARE(h.form->cursor().shape(), Qt::WaitCursor);
+}
+
+void TestForm1::listEditing_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("selectedRow"); // -1: nothing selected
+    QTest::addColumn<QStringList>("left");
+    QTest::newRow("double-click url") << "ListView1" << "dblclick" << 1 << QStringList{"a", "c"};
+    QTest::newRow("double-click result") << "ListView2" << "dblclick" << 0 << QStringList{"b", "c"};
+    QTest::newRow("delete url") << "ListView1" << "delete" << 2 << QStringList{"a", "b"};
+    QTest::newRow("shift+delete result") << "ListView2" << "shift+delete" << 1
+                                         << QStringList{"a", "c"};
+    QTest::newRow("delete, none selected") << "ListView1" << "delete" << -1
+                                           << QStringList{"a", "b", "c"};
+    QTest::newRow("other key") << "ListView1" << "backspace" << 1 << QStringList{"a", "b", "c"};
+}
+
+void TestForm1::listEditing()
+{
+    QFETCH(QString, list);
+    QFETCH(QString, how);
+    QFETCH(int, selectedRow);
+    QFETCH(QStringList, left);
+    Harness h;
+    h.form->Form_Load();
+    h.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(h.form.get()));
+    h.form->urlList().append(QStringList{"a", "b", "c"});
+    h.form->resultList().append(QStringList{"a", "b", "c"});
+    QCoreApplication::processEvents();
+
+    auto* view = h.form->findChild<QTreeView*>(list);
+    ItemList& edited = list == QLatin1String("ListView1") ? h.form->urlList()
+                                                          : h.form->resultList();
+    ItemList& other = &edited == &h.form->urlList() ? h.form->resultList() : h.form->urlList();
+    if (selectedRow >= 0)
+        view->selectionModel()->select(view->model()->index(selectedRow, 0),
+                                       QItemSelectionModel::ClearAndSelect);
+    if (how == QLatin1String("dblclick")) {
+        const QRect r = view->visualRect(view->model()->index(selectedRow, 0));
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+    } else {
+        const Qt::Key key = how == QLatin1String("backspace") ? Qt::Key_Backspace : Qt::Key_Delete;
+        const auto mods = how.startsWith(QLatin1String("shift")) ? Qt::ShiftModifier
+                                                                 : Qt::NoModifier;
+        view->setFocus();
+        QTest::keyClick(view, key, mods);
+    }
+    QCOMPARE(test::FakeWindow::texts(edited), left);
+    QCOMPARE(test::FakeWindow::texts(other), (QStringList{"a", "b", "c"}));
+    QVERIFY(h.dialogs.shown.isEmpty());
+}
+
+void TestForm1::help()
+{
+    Harness h;
+    h.form->urlList().append(QStringLiteral("x"));
+    QTest::mouseClick(h.button("PushButton8"), Qt::LeftButton);
+    QCOMPARE(h.dialogs.shown.size(), 1);
+    const auto& box = h.dialogs.shown.first();
+    QCOMPARE(box.text, QStringLiteral("Questions? Please contact Team Velsmoor at ")
+                           + AppInfo::contactPage());
+    QVERIFY(box.text.endsWith(QStringLiteral("/contact/")));
+    QCOMPARE(box.title, QStringLiteral("Hostrake"));
+    QCOMPARE(box.buttons, MessageButtons::Ok);
+    QCOMPARE(box.icon, MessageIcon::None);
+    QCOMPARE(h.form->urlList().count(), 1);
+    QCOMPARE(h.form->shape(), PointerShape::Default);
+}
+
+void TestForm1::startExtractingByClick()
+{
+    Harness h;
+    h.form->Form_Load();
+    h.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(h.form.get()));
+    h.form->urlList().append(QStringList{"http://www.example.org/a", "http://mail.example.org/b",
+                                         "HTTP://10.0.0.1/"});
+    auto* bar = h.form->findChild<QProgressBar*>(QStringLiteral("ProgressBar1"));
+    int barWhenDone = -1;
+    PointerShape pointerWhenDone = PointerShape::Busy;
+    h.dialogs.onMessage = [&](const QString&) {
+        barWhenDone = bar->value();
+        pointerWhenDone = h.form->shape();
+    };
+    QTest::mouseClick(h.button("PushButton2"), Qt::LeftButton);
+    QCOMPARE(h.dialogs.messageTexts(), QStringList{QStringLiteral("Done.")});
+    QCOMPARE(barWhenDone, 0);
+    QCOMPARE(pointerWhenDone, PointerShape::Default);
+    QCOMPARE(test::FakeWindow::texts(h.form->resultList()),
+             (QStringList{"example.org", "HTTP://10.0.0.1"}));
+    QTRY_COMPARE(h.list("ListView2")->model()->rowCount(), 2);
+}
+
+void TestForm1::dialogFilterAndSelectionForms()
+{
+    QCOMPARE(QtDialogs::nameFilters(QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*|")),
+             (QStringList{"Text Files (*.txt) (*.txt)", "All Files (*.*) (*)"}));
+    QCOMPARE(QtDialogs::joinSelection({}), QString());
+    QCOMPARE(QtDialogs::joinSelection({"/d/a.txt"}), QStringLiteral("/d/a.txt"));
+    QCOMPARE(QtDialogs::joinSelection({"/d/a.txt", "/d/b.txt"}),
+             QStringLiteral("/d") + QChar(u'\0') + "a.txt" + QChar(u'\0') + "b.txt");
+}
+
+QTEST_MAIN(TestForm1)
+#include "test_form1.moc"
