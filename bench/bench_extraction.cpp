@@ -6,6 +6,7 @@
 #include "ExtractionRun.h"
 #include "Fakes.h"
 #include "UrlGenerator.h"
+#include "UrlReducer.h"
 
 #include <QCoreApplication>
 
@@ -43,10 +44,10 @@ int main(int argc, char** argv)
     // The reduction alone, one URL after the other.
     size_t checksum = 0;
     const double reductionOnly = bench::seconds([&] {
-        QString label;
+        UrlReducer reducer;
         QString result;
         for (const QString& u : urls) {
-            ReduceUrl(u, label, result);
+            reducer.reduce(u, result);
             checksum += size_t(result.size());
         }
     });

@@ -62,6 +62,11 @@ QString TextBetween(const QString& text, const QString& startDelimiter,
 
 QString FirstLabel(QStringView text)
 {
+    return FirstLabelView(text).toString();
+}
+
+QStringView FirstLabelView(QStringView text)
+{
     const qsizetype start = text.indexOf(u"//");
     if (start < 0)
         return {};
@@ -81,15 +86,17 @@ QString FirstLabel(QStringView text)
     }
     const QStringView firstPiece = text.mid(start + 2, firstEnd - (start + 2));
     const qsizetype dot = firstPiece.indexOf(u'.');
-    return (dot < 0 ? firstPiece : firstPiece.left(dot)).toString();
+    return dot < 0 ? firstPiece : firstPiece.left(dot);
 }
 
 bool IsNumericLabel(QStringView label)
 {
     const QStringView s = label.trimmed();
-    const QChar localeDecimal = QLocale::system().decimalPoint().isEmpty()
-                                    ? QChar(u'.')
-                                    : QLocale::system().decimalPoint().front();
+    // The user's decimal separator counts as well as ".".
+    static const QChar localeDecimal = [] {
+        const QString point = QLocale::system().decimalPoint();
+        return point.size() == 1 ? point.front() : QChar(u'.');
+    }();
     qsizetype i = 0;
     const qsizetype n = s.size();
     if (i < n && (s[i] == u'+' || s[i] == u'-'))
@@ -173,25 +180,6 @@ void ToLowerInPlace(QString& text)
         if (u >= u'A' && u <= u'Z')
             ch = QChar(char16_t(u + (u'a' - u'A')));
     }
-}
-
-bool ReduceUrl(const QString& url, QString& firstLabel, QString& result)
-{
-    QString work = url;
-    SiteRoot(work);
-    bool labelTaken = true;
-    try {
-        firstLabel = FirstLabel(work);
-    } catch (const RuntimeFailure&) {
-        labelTaken = false;
-    }
-    if (!IsNumericLabel(firstLabel)) {
-        RemoveAll(work, QString(firstLabel + QLatin1Char('.')));
-        ToLowerInPlace(work);
-    }
-    RemoveAll(work, u"http://");
-    result = work;
-    return labelTaken;
 }
 
 } // namespace hostrake

@@ -24,6 +24,8 @@ QString TextBetween(const QString& text, const QString& startDelimiter,
 // TextBetween(text, "//", ".") without building the pieces: the first label
 // of a site root. Same results and failures.
 QString FirstLabel(QStringView siteRoot);
+// The same, as a view into siteRoot.
+QStringView FirstLabelView(QStringView siteRoot);
 
 // Whether a host's first label reads as a number: blanks around it, an
 // optional sign, decimal digits with an optional decimal point, and an
@@ -37,11 +39,5 @@ void RemoveAll(QString& text, QStringView needle);
 // Lower-cases with Unicode's default case mapping, independent of the locale,
 // so a Turkish locale cannot turn "I" into a dotless i.
 void ToLowerInPlace(QString& text);
-
-// The whole reduction of one URL, for callers outside the extraction run.
-// firstLabel carries over between calls exactly as in the run: when the first
-// label cannot be taken (the run reports that as a failure), the previous
-// label is used and false is returned.
-bool ReduceUrl(const QString& url, QString& firstLabel, QString& result);
 
 } // namespace hostrake

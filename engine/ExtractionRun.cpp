@@ -62,8 +62,14 @@ void PushButton2_Click(const CommandContext& c)
             s.run(112, [&] { itemText = urls.text(i); });
             s.run(114, [&] { working = SiteRoot(itemText); });
             s.run(116, [&] {
-                firstLabel = FirstLabel(working);
-                labelDot = firstLabel + QLatin1Char('.');
+                const QStringView label = FirstLabelView(working);
+                if (label != firstLabel) { // reuse the buffers: most labels repeat
+                    firstLabel.resize(0);
+                    firstLabel.append(label);
+                    labelDot.resize(0);
+                    labelDot.append(label);
+                    labelDot.append(QLatin1Char('.'));
+                }
             });
             if (!s.jumpIf(118, [&] { return IsNumericLabel(firstLabel); })) {
                 s.run(120, [&] { RemoveAll(working, labelDot); });

@@ -6,6 +6,7 @@
 #include "StartupEnvironment.h"
 #include "Twips.h"
 
+#include <QAction>
 #include <QBuffer>
 #include <QHeaderView>
 #include <QImageWriter>
@@ -100,6 +101,7 @@ private Q_SLOTS:
     void help();
     void startExtractingByClick();
     void dialogFilterAndSelectionForms();
+    void tickingResults();
 };
 
 void TestForm1::layout_data()
@@ -373,6 +375,38 @@ void TestForm1::dialogFilterAndSelectionForms()
     QCOMPARE(QtDialogs::joinSelection({"/d/a.txt"}), QStringLiteral("/d/a.txt"));
     QCOMPARE(QtDialogs::joinSelection({"/d/a.txt", "/d/b.txt"}),
              QStringLiteral("/d") + QChar(u'\0') + "a.txt" + QChar(u'\0') + "b.txt");
+}
+
+void TestForm1::tickingResults()
+{
+    Harness h;
+    h.form->Form_Load();
+    h.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(h.form.get()));
+    ItemList& results = h.form->resultList();
+    results.append(QStringList{"a", "b", "c"});
+    QCoreApplication::processEvents();
+    auto* view = h.list("ListView2");
+    auto checked = [&] {
+        QList<bool> out;
+        for (int n = 1; n <= results.count(); ++n)
+            out.append(results.isChecked(n));
+        return out;
+    };
+
+    view->findChild<QAction*>(QStringLiteral("TickAll2"))->trigger();
+    QCOMPARE(checked(), (QList<bool>{true, true, true}));
+    QVERIFY(!h.form->urlList().count() || !h.form->urlList().isChecked(1));
+    view->findChild<QAction*>(QStringLiteral("UntickAll2"))->trigger();
+    QCOMPARE(checked(), (QList<bool>{false, false, false}));
+
+    // Space toggles the tick of the selected item.
+    view->setFocus();
+    view->setCurrentIndex(results.index(1, 0));
+    QTest::keyClick(view, Qt::Key_Space);
+    QCOMPARE(checked(), (QList<bool>{false, true, false}));
+    QTest::keyClick(view, Qt::Key_Space);
+    QCOMPARE(checked(), (QList<bool>{false, false, false}));
 }
 
 QTEST_MAIN(TestForm1)

@@ -9,6 +9,7 @@
 #include "Twips.h"
 #include "UrlInputCommands.h"
 
+#include <QAction>
 #include <QHeaderView>
 #include <QProgressBar>
 #include <QPushButton>
@@ -109,6 +110,22 @@ void Form1::createLists()
     m_listView2 = createList(QStringLiteral("ListView2"), m_results, 4680);
     m_listView2->setToolTip(resultListHint());
     m_listView2->viewport()->setToolTip(resultListHint());
+    addTickActions(m_listView1, m_urls, QStringLiteral("1"));
+    addTickActions(m_listView2, m_results, QStringLiteral("2"));
+}
+
+void Form1::addTickActions(QTreeView* view, ItemList& list, const QString& suffix)
+{
+    // Ticking a million results one by one is no way to copy them all.
+    auto* tickAll = new QAction(tr("Tick all"), view);
+    tickAll->setObjectName(QStringLiteral("TickAll") + suffix);
+    connect(tickAll, &QAction::triggered, &list, [&list] { list.setAllChecked(true); });
+    auto* untickAll = new QAction(tr("Untick all"), view);
+    untickAll->setObjectName(QStringLiteral("UntickAll") + suffix);
+    connect(untickAll, &QAction::triggered, &list, [&list] { list.setAllChecked(false); });
+    view->addAction(tickAll);
+    view->addAction(untickAll);
+    view->setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
 QPushButton* Form1::createButton(const QString& name, const QString& caption, int left, int top,

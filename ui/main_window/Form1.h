@@ -79,6 +79,7 @@ protected:
 
 private:
     void createLists();
+    void addTickActions(QTreeView* view, ItemList& list, const QString& suffix);
     void createButtons();
     void createProgressBar();
     void setTabOrder();
