@@ -128,11 +128,20 @@ void AppendDeviceLines(ItemList& list, QIODevice& device, EventPump& pump, qint6
             started = true;
         }
 
+        const bool utf8 = encoding == QStringConverter::Utf8;
         qsizetype keep = 0;
-        if (!atEnd)
-            keep = encoding == QStringConverter::Utf8 ? incompleteUtf8Tail(data) : data.size() % 2;
-        const QString text = decoder.decode(data.first(data.size() - keep));
+        if (!utf8)
+            keep = data.size() % 2;
+        else if (!atEnd)
+            keep = incompleteUtf8Tail(data);
+        QString text = decoder.decode(data.first(data.size() - keep));
         carry = data.last(keep).toByteArray();
+        // A lone last byte of a UTF-16 file is half a character. (The decoder
+        // is not asked: it drops such a byte when nothing precedes it.)
+        if (atEnd && !carry.isEmpty()) {
+            text.append(QChar::ReplacementCharacter);
+            carry.clear();
+        }
 
         QStringList lines;
         cutLines(tail, text, atEnd, lines);
