@@ -107,7 +107,8 @@ qint64 writeUrlFile(const QString& path, int count)
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         qFatal("cannot write %s", qPrintable(path));
-    const QString filler = QStringLiteral("?ref=newsletter-2024-spring-campaign-links-0123456789abcdef");
+    const QString filler =
+        QStringLiteral("?ref=newsletter-2024-spring-campaign-links-0123456789abcdef");
     const int chunk = 100000;
     for (int done = 0; done < count; done += chunk) {
         const QStringList urls = bench::generateUrls(qMin(chunk, count - done), 0.15, 777 + done);

@@ -23,7 +23,8 @@ QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArra
 
 int openDescriptors()
 {
-    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size());
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    return int(fds.entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size());
 }
 
 // Hands out its data a few bytes per read, then fails.
@@ -70,7 +71,8 @@ void TestFileToList::lines_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QStringList>("expected");
     const QStringList abc{"http://a.org/", "http://b.org/", "http://c.org/"};
-    QTest::newRow("CR LF") << QByteArray("http://a.org/\r\nhttp://b.org/\r\nhttp://c.org/\r\n") << abc;
+    QTest::newRow("CR LF") << QByteArray("http://a.org/\r\nhttp://b.org/\r\nhttp://c.org/\r\n")
+                           << abc;
     QTest::newRow("LF") << QByteArray("http://a.org/\nhttp://b.org/\nhttp://c.org/\n") << abc;
     QTest::newRow("CR") << QByteArray("http://a.org/\rhttp://b.org/\rhttp://c.org/\r") << abc;
     QTest::newRow("mixed, last unended")
@@ -82,7 +84,8 @@ void TestFileToList::lines_data()
     QTest::newRow("multi-byte characters")
         << QByteArray("http://b\xC3\xBC\x63her.de/\n\xE2\x82\xAC\n\xF0\x9F\x98\x80x")
         << QStringList{u"http://bücher.de/"_qs, u"€"_qs, u"😀x"_qs};
-    QTest::newRow("invalid byte") << QByteArray("a\xFFz\nnext") << QStringList{u"a\uFFFDz"_qs, "next"};
+    QTest::newRow("invalid byte")
+        << QByteArray("a\xFFz\nnext") << QStringList{u"a\uFFFDz"_qs, "next"};
     QTest::newRow("unfinished character before a line end")
         << QByteArray("a\xE2\x82\nb") << QStringList{u"a\uFFFD\uFFFD"_qs, "b"};
     QTest::newRow("unfinished character at the end")

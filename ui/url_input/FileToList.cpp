@@ -90,10 +90,13 @@ void AppendDeviceLines(ItemList& list, QIODevice& device, EventPump& pump, qint6
     QByteArray joined;
     bool started = false;
     QStringConverter::Encoding encoding = QStringConverter::Utf8;
-    // Stateless: each block is decoded completely (the split character is
-    // carried by hand above). ConvertInitialBom: the decoder never drops a
+    // Stateless: each block is decoded on its own and a character split by a
+    // block boundary is carried over by hand (Qt's stateful UTF-8 decoder
+    // loses the byte that follows an unfinished character at a block end,
+    // which can be a line end). ConvertInitialBom: the decoder never drops a
     // U+FEFF of its own accord; the one mark at the start is skipped below.
-    const auto flags = QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom;
+    const auto flags =
+        QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom;
     QStringDecoder decoder;
     QString tail;
 
