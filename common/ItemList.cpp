@@ -2,6 +2,10 @@
 
 #include "RuntimeFailure.h"
 
+#include <QTimer>
+
+#include <algorithm>
+
 namespace hostrake {
 
 ItemList::ItemList(QObject* parent)
@@ -71,12 +75,26 @@ void ItemList::schedulePublish()
     if (m_publishScheduled)
         return;
     m_publishScheduled = true;
-    QMetaObject::invokeMethod(this, &ItemList::publishPending, Qt::QueuedConnection);
+    // About 1 ms per 10,000 rows already shown, at most a quarter second: a
+    // small list shows new rows at the next event loop turn.
+    const int delayMs = std::min(m_published / 10000, 250);
+    if (delayMs == 0) {
+        QMetaObject::invokeMethod(this, &ItemList::publishPending, Qt::QueuedConnection);
+        return;
+    }
+    if (!m_publishTimer) {
+        m_publishTimer = new QTimer(this);
+        m_publishTimer->setSingleShot(true);
+        connect(m_publishTimer, &QTimer::timeout, this, &ItemList::publishPending);
+    }
+    m_publishTimer->start(delayMs);
 }
 
 void ItemList::publishPending()
 {
     m_publishScheduled = false;
+    if (m_publishTimer)
+        m_publishTimer->stop();
     if (m_published >= count())
         return;
     beginInsertRows({}, m_published, count() - 1);

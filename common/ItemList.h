@@ -7,15 +7,19 @@
 
 #include <vector>
 
+class QTimer;
+
 namespace hostrake {
 
 // An ordered list of text items, numbered from 1: the model behind both lists
 // of the main window. Items carry their text and a tick state, nothing else.
 //
 // Built for lists of millions of items:
-//  - appends are published to views in batches (one rowsInserted per event
-//    loop turn, not one per item), so a command that appends item by item
-//    while it yields stays fast with a view attached;
+//  - appends are published to views in batches, not one rowsInserted per
+//    item, so a command that appends item by item while it yields stays fast
+//    with a view attached. The longer the list, the longer the pause between
+//    batches: a view lays out all its rows again after each one, and this
+//    keeps that work a small share of the time however long the list grows;
 //  - removing many items at once is one pass over the list, with one
 //    rowsRemoved notification per contiguous run of removed items;
 //  - contains() is backed by a hash of text to count, built on first use and
@@ -81,6 +85,7 @@ private:
     std::vector<char> m_checked;
     int m_published = 0; // rows that views have been told about
     bool m_publishScheduled = false;
+    QTimer* m_publishTimer = nullptr;
     int m_gapAt = 0;
     int m_gapSize = 0;
 

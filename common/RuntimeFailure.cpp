@@ -1,5 +1,7 @@
 #include "RuntimeFailure.h"
 
+#include <QFileInfo>
+
 namespace hostrake {
 
 RuntimeFailure::RuntimeFailure(int number, QString description)
@@ -32,6 +34,18 @@ RuntimeFailure RuntimeFailure::divisionByZero()
 RuntimeFailure RuntimeFailure::indexOutOfBounds()
 {
     return {FailureNumber::IndexOutOfBounds, QStringLiteral("Index out of bounds")};
+}
+
+RuntimeFailure RuntimeFailure::openFailure(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.isDir())
+        return {FailureNumber::PathFileAccessError, QStringLiteral("Path/File access error")};
+    if (!info.exists())
+        return {FailureNumber::FileNotFound, QStringLiteral("File not found")};
+    if (!info.isReadable())
+        return {FailureNumber::PermissionDenied, QStringLiteral("Permission denied")};
+    return {FailureNumber::PathFileAccessError, QStringLiteral("Path/File access error")};
 }
 
 } // namespace hostrake

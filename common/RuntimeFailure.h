@@ -36,6 +36,8 @@ public:
     static RuntimeFailure subscriptOutOfRange();
     static RuntimeFailure divisionByZero();
     static RuntimeFailure indexOutOfBounds();
+    // Why the file at path could not be opened for reading.
+    static RuntimeFailure openFailure(const QString& path);
 
 private:
     int m_number;

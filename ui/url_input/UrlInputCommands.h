@@ -2,6 +2,8 @@
 
 #include "CommandContext.h"
 
+#include <QStringList>
+
 namespace hostrake {
 
 // The commands that fill and thin the URL list.
@@ -16,7 +18,15 @@ public:
     void PushButton17_Click(); // "Remove Entries Containing X"
     void PushButton3_Click();  // "Remove Entries Not Containing X"
 
+    // The three URLs "Load Sample/Example URLs" appends, in order. Each
+    // reduces to a different domain, so together they show what the
+    // extraction does.
+    static QStringList sampleUrls();
+
 private:
+    void filter(const QString& handlerName, const QString& prompt,
+                void (*routine)(ItemList&, const QString&));
+
     CommandContext m_c;
 };
 

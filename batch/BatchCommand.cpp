@@ -1,0 +1,192 @@
+#include "BatchCommand.h"
+
+#include "BatchExtraction.h"
+#include "FileExists.h"
+#include "LineBlockReader.h"
+#include "ResultBytes.h"
+#include "ResultFile.h"
+#include "RuntimeFailure.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <unistd.h>
+
+namespace hostrake {
+
+namespace {
+
+constexpr qsizetype WriteBlockBytes = 1 << 20;
+
+QElapsedTimer& clock()
+{
+    static QElapsedTimer timer;
+    if (!timer.isValid())
+        timer.start();
+    return timer;
+}
+
+} // namespace
+
+BatchCommand::BatchCommand(BatchOptions options, std::FILE* out, std::FILE* err)
+    : m_options(std::move(options))
+    , m_out(out)
+    , m_err(err)
+{
+    if (m_options.inputs.isEmpty())
+        m_options.inputs.append(QStringLiteral("-"));
+    m_showProgress = ::isatty(::fileno(m_err)) != 0;
+}
+
+void BatchCommand::message(const QString& text)
+{
+    if (m_progressShown) {
+        std::fputs("\r\033[K", m_err);
+        m_progressShown = false;
+    }
+    std::fprintf(m_err, "hostrake-batch: %s\n", text.toLocal8Bit().constData());
+}
+
+void BatchCommand::progress(const BatchExtraction& extraction, bool final)
+{
+    if (!m_showProgress)
+        return;
+    const qint64 now = clock().nsecsElapsed();
+    if (final) {
+        if (m_progressShown)
+            std::fputs("\r\033[K", m_err);
+        m_progressShown = false;
+        return;
+    }
+    // Only for work that takes more than a second, and a few times a second.
+    if (now - m_startedNs < 1000000000 || now - m_lastProgressNs < 200000000)
+        return;
+    m_lastProgressNs = now;
+    std::fprintf(m_err, "\r%lld URLs, %lld results", qlonglong(extraction.urlCount()),
+                 qlonglong(extraction.results().size()));
+    std::fflush(m_err);
+    m_progressShown = true;
+}
+
+bool BatchCommand::readInput(const QString& input, BatchExtraction& extraction)
+{
+    const bool standardInput = input == QLatin1String("-");
+    const QString source = standardInput ? QStringLiteral("(standard input)") : input;
+    QFile file;
+    if (standardInput) {
+        if (!file.open(STDIN_FILENO, QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+            message(source + QStringLiteral(": cannot be read"));
+            return false;
+        }
+    } else {
+        if (!FileExists(input)) {
+            message(source + QStringLiteral(": File not found"));
+            return false;
+        }
+        file.setFileName(input);
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+            message(source + QStringLiteral(": ") + RuntimeFailure::openFailure(input).description());
+            return false;
+        }
+    }
+    try {
+        LineBlockReader reader(file);
+        QList<QStringView> lines;
+        QList<qint64> numbers;
+        while (reader.next(lines, &numbers)) {
+            for (qsizetype i = 0; i < lines.size(); ++i)
+                extraction.add(lines[i], source, numbers[i]);
+            progress(extraction, false);
+        }
+    } catch (const RuntimeFailure& failure) {
+        message(source + QStringLiteral(": ") + failure.description());
+        return false;
+    }
+    return true;
+}
+
+bool BatchCommand::writeOutput(const BatchExtraction& extraction)
+{
+    const QList<QString>& results = extraction.results();
+    const std::vector<qint64>& counts = extraction.counts();
+    const bool toFile = !m_options.outputPath.isEmpty();
+    QString withCount;
+    auto itemText = [&](qsizetype i) -> QStringView {
+        if (!m_options.count)
+            return results[i];
+        withCount = results[i] + QLatin1Char('\t') + QString::number(counts[size_t(i)]);
+        return withCount;
+    };
+
+    ResultBytes bytes;
+    std::unique_ptr<ResultFile> file;
+    auto flush = [&] {
+        if (file) {
+            file->write(bytes.bytes());
+        } else if (bytes.size() > 0
+                   && std::fwrite(bytes.bytes().data(), 1, size_t(bytes.size()), m_out)
+                          != size_t(bytes.size())) {
+            throw RuntimeFailure(FailureNumber::DeviceIOError, QStringLiteral("Device I/O error"));
+        }
+        bytes.clear();
+    };
+    try {
+        if (toFile) {
+            file = std::make_unique<ResultFile>(m_options.outputPath);
+            file->open();
+        }
+        // The result text file ends lines with CR LF; standard output with LF.
+        const QByteArrayView lineEnd = toFile ? QByteArrayView("\r\n") : QByteArrayView("\n");
+        const QByteArrayView after = m_options.comma ? QByteArrayView(",") : lineEnd;
+        for (qsizetype i = 0; i < results.size(); ++i) {
+            bytes.append(itemText(i), after);
+            if (bytes.size() >= WriteBlockBytes)
+                flush();
+        }
+        if (m_options.comma)
+            bytes.append(QStringView(), lineEnd);
+        flush();
+        if (file) {
+            file->commit();
+        } else if (std::fflush(m_out) != 0 || std::ferror(m_out)) {
+            throw RuntimeFailure(FailureNumber::DeviceIOError, QStringLiteral("Device I/O error"));
+        }
+    } catch (const RuntimeFailure& failure) {
+        if (file)
+            file->discard();
+        message((toFile ? m_options.outputPath : QStringLiteral("standard output"))
+                + QStringLiteral(": cannot be written: ") + failure.description());
+        return false;
+    }
+    return true;
+}
+
+int BatchCommand::run()
+{
+    m_startedNs = clock().nsecsElapsed();
+    BatchExtraction extraction;
+    extraction.setFailureHandler(
+        [this](const QString& source, qint64 line, const QString& description) {
+            if (!m_options.quiet)
+                message(source + QLatin1Char(':') + QString::number(line) + QStringLiteral(": ")
+                        + description);
+        });
+
+    bool ok = true;
+    qint64 inputFailures = 0;
+    for (const QString& input : std::as_const(m_options.inputs)) {
+        if (!readInput(input, extraction)) {
+            ok = false;
+            ++inputFailures;
+        }
+    }
+    progress(extraction, true);
+    if (m_options.quiet && extraction.failureCount() + inputFailures > 0)
+        message(QString::number(extraction.failureCount() + inputFailures)
+                + QStringLiteral(" failures"));
+    if (!writeOutput(extraction))
+        ok = false;
+    return ok ? 0 : 1;
+}
+
+} // namespace hostrake

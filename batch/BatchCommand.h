@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdio>
+
+namespace hostrake {
+
+struct BatchOptions {
+    QStringList inputs; // "-" is standard input
+    QString outputPath; // empty: standard output, one result per line with LF
+    bool comma = false;
+    bool count = false;
+    bool quiet = false;
+};
+
+// hostrake-batch: reads every input as "Load URLs From Text File" reads a
+// file, runs one extraction over all of them as "Start Extracting" does, and
+// writes the results. Returns the process exit code: 0 on success, 1 when an
+// input could not be read or the output could not be written.
+class BatchCommand {
+public:
+    BatchCommand(BatchOptions options, std::FILE* out = stdout, std::FILE* err = stderr);
+    int run();
+
+private:
+    bool readInput(const QString& input, class BatchExtraction& extraction);
+    bool writeOutput(const BatchExtraction& extraction);
+    void progress(const BatchExtraction& extraction, bool final);
+    void message(const QString& text);
+
+    BatchOptions m_options;
+    std::FILE* m_out;
+    std::FILE* m_err;
+    bool m_showProgress = false;
+    qint64 m_startedNs = 0;
+    qint64 m_lastProgressNs = 0;
+    bool m_progressShown = false;
+};
+
+} // namespace hostrake

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "UrlReducer.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+namespace hostrake {
+
+// One extraction over URLs streamed in from any number of inputs: each URL
+// is reduced exactly as "Start Extracting" reduces it (with the same
+// carry-over after a failure), and each distinct result is kept once, in the
+// order first seen, with the number of URLs that gave it. Only the distinct
+// results are held.
+class BatchExtraction {
+public:
+    // Told of every URL whose first label could not be taken.
+    using FailureHandler =
+        std::function<void(const QString& source, qint64 line, const QString& description)>;
+    void setFailureHandler(FailureHandler handler) { m_onFailure = std::move(handler); }
+
+    void add(QStringView url, const QString& source, qint64 line);
+
+    const QList<QString>& results() const { return m_results; }
+    const std::vector<qint64>& counts() const { return m_counts; }
+    qint64 urlCount() const { return m_urls; }
+    qint64 failureCount() const { return m_failures; }
+
+private:
+    UrlReducer m_reducer;
+    QString m_result;
+    QHash<QString, qsizetype> m_index;
+    QList<QString> m_results;
+    std::vector<qint64> m_counts;
+    qint64 m_urls = 0;
+    qint64 m_failures = 0;
+    FailureHandler m_onFailure;
+};
+
+} // namespace hostrake
