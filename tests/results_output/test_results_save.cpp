@@ -19,6 +19,12 @@ namespace {
 
 enum Save { TextFile, CommaDelimited };
 
+} // namespace
+
+Q_DECLARE_METATYPE(Save)
+
+namespace {
+
 void save(FakeWindow& w, Save kind)
 {
     ResultsOutputCommands commands(w.context);
@@ -41,6 +47,14 @@ void writeFile(const QString& path, const QByteArray& bytes)
     f.write(bytes);
 }
 
+// The table of tests that run once per save command.
+void bothSaves()
+{
+    QTest::addColumn<Save>("kind");
+    QTest::newRow("text") << TextFile;
+    QTest::newRow("comma") << CommaDelimited;
+}
+
 QList<int> reportLines(const FakeWindow& w)
 {
     QList<int> lines;
@@ -51,7 +65,6 @@ QList<int> reportLines(const FakeWindow& w)
 
 } // namespace
 
-Q_DECLARE_METATYPE(Save)
 Q_DECLARE_METATYPE(hostrake::MessageAnswer)
 
 class TestResultsSave : public QObject {
@@ -66,9 +79,9 @@ private Q_SLOTS:
     }
     void formats_data();
     void formats();
-    void longListInBlocks_data();
+    void longListInBlocks_data() { bothSaves(); }
     void longListInBlocks();
-    void dialogSetupAndCancel_data();
+    void dialogSetupAndCancel_data() { bothSaves(); }
     void dialogSetupAndCancel();
     void overwriteQuestion_data();
     void overwriteQuestion();
@@ -132,13 +145,6 @@ void TestResultsSave::formats()
     QCOMPARE(QDir(folder()).entryList(QDir::Files), QStringList{"out.txt"});
 }
 
-void TestResultsSave::longListInBlocks_data()
-{
-    QTest::addColumn<Save>("kind");
-    QTest::newRow("text") << TextFile;
-    QTest::newRow("comma") << CommaDelimited;
-}
-
 // Several write blocks' worth, with a non-ASCII item now and then.
 void TestResultsSave::longListInBlocks()
 {
@@ -156,13 +162,6 @@ void TestResultsSave::longListInBlocks()
                                  : QString(items.join(QLatin1Char(',')) + ",\r\n");
     QVERIFY(contentOf(path(QStringLiteral("long.txt"))) == expected.toUtf8());
     QCOMPARE(w.pump.count, items.size());
-}
-
-void TestResultsSave::dialogSetupAndCancel_data()
-{
-    QTest::addColumn<Save>("kind");
-    QTest::newRow("text") << TextFile;
-    QTest::newRow("comma") << CommaDelimited;
 }
 
 // The dialog is set up anew each time; Cancel ends silently without a file.

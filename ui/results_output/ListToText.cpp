@@ -87,10 +87,13 @@ void buildAndCopy(const Cells& cells, EventPump& pump, Clipboard& clipboard)
 
     // Room for every item ticked, padding aside, so a long copy is not spent
     // moving the text from one allocation to the next as it grows. Pages that
-    // are never written cost nothing, and the rest is given back below.
+    // are never written cost nothing, and the rest is given back below. The
+    // cap keeps a list of huge cells of which few are ticked from asking for
+    // more than it needs; past it the text grows as usual.
+    constexpr qsizetype ReserveCap = qsizetype(1) << 26;
     QString text;
     const int n = cells.rows();
-    text.reserve(cellsLength + qsizetype(n) * (columnCount + 2));
+    text.reserve(std::min(cellsLength + qsizetype(n) * (columnCount + 2), ReserveCap));
     for (int i = 0; i < n; ++i) {
         pump.yield();
         if (!cells.ticked(i))

@@ -55,8 +55,9 @@ void ResultFile::open()
     discard();
     constexpr QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Unbuffered;
     if (isSpecialFile(m_path)) {
-        // Replacing the entry would turn a device into a regular file (and
-        // can, for a privileged user): write to it in place.
+        // A temporary file renamed over it would put a regular file in the
+        // device's place wherever the folder is writable (as /dev is for the
+        // superuser): write to it in place.
         auto file = std::make_unique<QFile>(m_path);
         if (!file->open(mode))
             throw openFailure(*file);
