@@ -1,0 +1,81 @@
+#include "ResultBytes.h"
+
+#include <algorithm>
+
+namespace hostrake {
+
+ResultBytes::ResultBytes()
+    : m_encoder(QStringConverter::System, QStringConverter::Flag::Stateless)
+{
+}
+
+char* ResultBytes::room(qsizetype extra)
+{
+    if (m_used + extra > m_buffer.size())
+        m_buffer.resize(std::max(2 * m_buffer.size(), m_used + extra));
+    return m_buffer.data() + m_used;
+}
+
+void ResultBytes::appendEncoded(QStringView text)
+{
+    // One UTF-16 unit never takes more than three bytes.
+    const qsizetype n = text.size();
+    char* const out = room(3 * n);
+    // Results are nearly always plain ASCII, which the system encoding (UTF-8)
+    // keeps byte for byte; the encoder takes over from the first other unit.
+    const char16_t* const in = text.utf16();
+    qsizetype i = 0;
+    while (i < n && in[i] < 0x80) {
+        out[i] = char(in[i]);
+        ++i;
+    }
+    if (i == n) {
+        m_used += n;
+        return;
+    }
+    char* const end = m_encoder.appendToBuffer(out + i, text.sliced(i));
+    m_used = end - m_buffer.constData();
+}
+
+void ResultBytes::appendLine(QStringView text)
+{
+    appendEncoded(text);
+    char* out = room(2);
+    out[0] = '\r';
+    out[1] = '\n';
+    m_used += 2;
+}
+
+void ResultBytes::appendField(QStringView text)
+{
+    appendEncoded(text);
+    *room(1) = ',';
+    ++m_used;
+}
+
+void ResultBytes::appendLineEnd()
+{
+    char* out = room(2);
+    out[0] = '\r';
+    out[1] = '\n';
+    m_used += 2;
+}
+
+QByteArray TextFileBytes(const QList<QString>& items)
+{
+    ResultBytes out;
+    for (const QString& item : items)
+        out.appendLine(item);
+    return out.bytes().toByteArray();
+}
+
+QByteArray CommaDelimitedBytes(const QList<QString>& items)
+{
+    ResultBytes out;
+    for (const QString& item : items)
+        out.appendField(item);
+    out.appendLineEnd();
+    return out.bytes().toByteArray();
+}
+
+} // namespace hostrake
