@@ -37,28 +37,26 @@ void ResultBytes::appendEncoded(QStringView text)
     m_used = end - m_buffer.constData();
 }
 
-void ResultBytes::appendLine(QStringView text)
+void ResultBytes::append(QStringView text, QByteArrayView after)
 {
     appendEncoded(text);
-    char* out = room(2);
-    out[0] = '\r';
-    out[1] = '\n';
-    m_used += 2;
+    std::copy(after.begin(), after.end(), room(after.size()));
+    m_used += after.size();
+}
+
+void ResultBytes::appendLine(QStringView text)
+{
+    append(text, "\r\n");
 }
 
 void ResultBytes::appendField(QStringView text)
 {
-    appendEncoded(text);
-    *room(1) = ',';
-    ++m_used;
+    append(text, ",");
 }
 
 void ResultBytes::appendLineEnd()
 {
-    char* out = room(2);
-    out[0] = '\r';
-    out[1] = '\n';
-    m_used += 2;
+    append({}, "\r\n");
 }
 
 QByteArray TextFileBytes(const QList<QString>& items)

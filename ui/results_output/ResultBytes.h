@@ -21,6 +21,7 @@ class ResultBytes {
 public:
     ResultBytes();
 
+    void append(QStringView text, QByteArrayView after); // text, then the raw bytes after
     void appendLine(QStringView text);  // text, CR LF
     void appendField(QStringView text); // text, ","
     void appendLineEnd();               // CR LF
