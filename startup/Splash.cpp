@@ -101,8 +101,9 @@ double Splash::ShowSeconds()
 
 bool Splash::ShowAgainAllows(const SettingsStore& settings)
 {
-    const QString stored = settings.value(AppInfo::settingsApplication(), AppInfo::settingsSection(),
-                                          ShowAgainKey(), QStringLiteral("0"));
+    const QString stored = settings.value(AppInfo::settingsApplication(),
+                                          AppInfo::settingsSection(), ShowAgainKey(),
+                                          QStringLiteral("0"));
     // Only "0" and "1" are ever written; anything that does not read as a
     // number counts as 0, so a damaged value never hides the splash for good.
     bool ok = false;

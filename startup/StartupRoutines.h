@@ -16,7 +16,10 @@ class SkinFramework;
 inline QString OnlineCheckHost() { return QStringLiteral("www.google.com"); }
 // One echo request with a three-second deadline, so an offline machine does
 // not hold the start-up longer than that.
-inline QString OnlineCheckCommand() { return QStringLiteral("ping -c 1 -w 3 ") + OnlineCheckHost(); }
+inline QString OnlineCheckCommand()
+{
+    return QStringLiteral("ping -c 1 -w 3 ") + OnlineCheckHost();
+}
 inline QString OfflineWarningText()
 {
     return QStringLiteral("You must be online to use this software accurately.");

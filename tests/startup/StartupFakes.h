@@ -63,7 +63,8 @@ class FakeRunner : public CommandRunner {
 public:
     QString output(const QString& commandLine, bool out, bool err, bool conversion) override
     {
-        calls.append(QStringLiteral("%1 %2%3%4").arg(commandLine).arg(out).arg(err).arg(conversion));
+        calls.append(
+            QStringLiteral("%1 %2%3%4").arg(commandLine).arg(out).arg(err).arg(conversion));
         return reply;
     }
     QString reply;

@@ -81,7 +81,8 @@ void TestCmdOutput::characterSplitBetweenReads()
         format += QString::asprintf("\\%03o", uint(uchar(c)));
     // Read by read, the text is the whole output decoded at once, also when
     // the output ends inside the sequence.
-    QCOMPARE(GetCommandOutput(format + QStringLiteral("z\"")), QString::fromUtf8(pad + bytes + "z"));
+    QCOMPARE(GetCommandOutput(format + QStringLiteral("z\"")),
+             QString::fromUtf8(pad + bytes + "z"));
     QCOMPARE(GetCommandOutput(format.chopped(4) + QLatin1Char('"')),
              QString::fromUtf8(pad + bytes.chopped(1)));
 }
@@ -89,7 +90,8 @@ void TestCmdOutput::characterSplitBetweenReads()
 void TestCmdOutput::errorsLeaveNothingBehind()
 {
     const auto openDescriptors = [] {
-        return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System).size();
+        const QDir fds(QStringLiteral("/proc/self/fd"));
+        return fds.entryList(QDir::AllEntries | QDir::System).size();
     };
     const auto before = openDescriptors();
     bool eventRan = false;

@@ -82,7 +82,8 @@ void TestStartupRoutines::checkOnline_data()
 {
     QTest::addColumn<QString>("output");
     QTest::addColumn<bool>("warned");
-    QTest::newRow("Windows reply") << "Reply from 142.250.74.4: bytes=32 time=14ms TTL=117" << false;
+    QTest::newRow("Windows reply") << "Reply from 142.250.74.4: bytes=32 time=14ms TTL=117"
+                                   << false;
     QTest::newRow("capital B") << "Reply from 142.250.74.4: Bytes=32 time=14ms TTL=117" << false;
     QTest::newRow("Unix reply")
         << "PING www.google.com (142.250.74.4) 56(84) bytes of data.\n64 bytes from "
@@ -164,7 +165,8 @@ void TestStartupRoutines::skinEngine_data()
     QTest::addColumn<quint32>("options");
     QTest::addColumn<bool>("rejectDamaged");
     QTest::addColumn<bool>("applied");
-    QTest::newRow("style sheet") << QByteArray("QWidget { background: #dde; }") << 1u << true << true;
+    QTest::newRow("style sheet") << QByteArray("QWidget { background: #dde; }") << 1u << true
+                                 << true;
     QTest::newRow("option bit off") << QByteArray("QWidget {}") << 0u << true << false;
     QTest::newRow("brace in a comment") << QByteArray("/* } */ QLabel {}") << 1u << true << true;
     QTest::newRow("brace in a string") << QByteArray("QLabel { qproperty-text: \"{\"; }") << 1u
@@ -255,7 +257,8 @@ void TestStartupRoutines::desktopStartupStepsGoOnAfterFailures()
     Window w;
     RecordingSkin skin(w.main);
     FakeDialogs dialogs;
-    DesktopStartup startup({settings, clock, random, runner, browser, skin, dialogs, program.path()});
+    DesktopStartup startup(
+        {settings, clock, random, runner, browser, skin, dialogs, program.path()});
     startup.applySkin(w.main);
     startup.checkOnline(); // the failure stays inside the step
     startup.maybeOpenHomePage();
