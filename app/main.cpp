@@ -1,7 +1,7 @@
 #include "Form1.h"
 #include "QtClipboard.h"
 #include "QtDialogs.h"
-#include "StartupEnvironment.h"
+#include "DesktopStartup.h"
 
 #include <QApplication>
 
@@ -14,8 +14,9 @@ int main(int argc, char** argv)
 
     QtDialogs dialogs;
     QtClipboard clipboard;
-    NullStartupEnvironment startup;
-    Form1 form({dialogs, clipboard, startup, QCoreApplication::applicationDirPath()});
+    // Owns the splash window: destroyed before the application object.
+    const std::unique_ptr<StartupEnvironment> startup = makeDesktopStartup(dialogs);
+    Form1 form({dialogs, clipboard, *startup, QCoreApplication::applicationDirPath()});
     dialogs.setParentWindow(&form);
     form.Form_Load();
     form.show();

@@ -6,6 +6,8 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <cmath>
+
 namespace hostrake {
 
 void CenterForm(QWidget& window)
@@ -14,7 +16,9 @@ void CenterForm(QWidget& window)
     if (!screen)
         return;
     const QPointF at = centeredPosition(screen->geometry().size(), window.frameGeometry().size());
-    window.move(screen->geometry().topLeft() + at.toPoint());
+    // Whole pixels from here on: the exact position, rounded down.
+    window.move(screen->geometry().topLeft()
+                + QPoint(int(std::floor(at.x())), int(std::floor(at.y()))));
 }
 
 } // namespace hostrake
