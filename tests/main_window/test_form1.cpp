@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <QHeaderView>
 #include <QImageWriter>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -102,6 +103,7 @@ private Q_SLOTS:
     void startExtractingByClick();
     void dialogFilterAndSelectionForms();
     void tickingResults();
+    void dropFilesOnTheUrlList();
 };
 
 void TestForm1::layout_data()
@@ -407,6 +409,39 @@ void TestForm1::tickingResults()
     QCOMPARE(checked(), (QList<bool>{false, true, false}));
     QTest::keyClick(view, Qt::Key_Space);
     QCOMPARE(checked(), (QList<bool>{false, false, false}));
+}
+
+void TestForm1::dropFilesOnTheUrlList()
+{
+    Harness h;
+    h.form->Form_Load();
+    h.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(h.form.get()));
+    const QString path = h.folder.filePath(QStringLiteral("dropped.txt"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("http://www.a.org/\nhttp://www.b.org/\n");
+    f.close();
+
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(path)});
+    QWidget* viewport = h.list("ListView1")->viewport();
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drop);
+    QTRY_COMPARE(h.form->urlList().count(), 2);
+    QCOMPARE(h.form->urlList().text(2), QStringLiteral("http://www.b.org/"));
+    QVERIFY(h.form->resultList().count() == 0);
+
+    // Text without files is not taken.
+    QMimeData text;
+    text.setText(QStringLiteral("plain"));
+    QDragEnterEvent textEnter(QPoint(10, 10), Qt::CopyAction, &text, Qt::LeftButton,
+                              Qt::NoModifier);
+    QApplication::sendEvent(viewport, &textEnter);
+    QVERIFY(!textEnter.isAccepted());
 }
 
 QTEST_MAIN(TestForm1)

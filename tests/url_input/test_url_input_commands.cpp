@@ -23,6 +23,7 @@ private Q_SLOTS:
     void clearTouchesOnlyTheUrlList();
     void filters_data();
     void filters();
+    void droppedFilesAndPaste();
 
 private:
     QTemporaryDir m_dir;
@@ -211,6 +212,31 @@ void TestUrlInputCommands::filters()
     QCOMPARE(w.dialogs.shown.first().title, QStringLiteral("Hostrake"));
     const QList<PointerShape> busyThenArrow{PointerShape::Busy, PointerShape::Arrow};
     QCOMPARE(w.pointer.history, text.isEmpty() ? QList<PointerShape>{} : busyThenArrow);
+}
+
+// Dropped files load in the order given, with the dialog path's messages;
+// pasted text is cut into lines like a file.
+void TestUrlInputCommands::droppedFilesAndPaste()
+{
+    FakeWindow w;
+    UrlInputCommands commands(w.context);
+    commands.ListView1_OLEDragDrop({m_dir.filePath(QStringLiteral("b.txt")),
+                                    m_dir.filePath(QStringLiteral("gone.txt")), m_dir.path(),
+                                    m_dir.filePath(QStringLiteral("a.txt"))});
+    QCOMPARE(FakeWindow::texts(w.urls), (QStringList{"b1", "b2", "a1", "a2"}));
+    QCOMPARE(w.dialogs.messageTexts().first(), QStringLiteral("File not found"));
+    const auto reports = w.dialogs.errorReports();
+    QCOMPARE(reports.size(), 1);
+    QCOMPARE(reports.first().first, 100);
+    QVERIFY(w.dialogs.shown.last().text.contains(QStringLiteral("ListView1_OLEDragDrop ")));
+
+    w.clipboard.content = QStringLiteral("http://x.org/\r\n\r\n  spaced  \rlast");
+    commands.ListView1_Paste();
+    QCOMPARE(FakeWindow::texts(w.urls).mid(4),
+             (QStringList{"http://x.org/", "  spaced  ", "last"}));
+    w.clipboard.content.clear();
+    commands.ListView1_Paste();
+    QCOMPARE(w.urls.count(), 7);
 }
 
 QTEST_GUILESS_MAIN(TestUrlInputCommands)

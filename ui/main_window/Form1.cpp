@@ -110,8 +110,21 @@ void Form1::createLists()
     m_listView2 = createList(QStringLiteral("ListView2"), m_results, 4680);
     m_listView2->setToolTip(resultListHint());
     m_listView2->viewport()->setToolTip(resultListHint());
+    acceptFilesAndPaste();
     addTickActions(m_listView1, m_urls, QStringLiteral("1"));
     addTickActions(m_listView2, m_results, QStringLiteral("2"));
+}
+
+void Form1::acceptFilesAndPaste()
+{
+    m_listView1->viewport()->setAcceptDrops(true);
+    auto* paste = new QAction(tr("Paste"), m_listView1);
+    paste->setObjectName(QStringLiteral("Paste1"));
+    paste->setShortcut(QKeySequence::Paste);
+    paste->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(paste, &QAction::triggered, this,
+            [this] { runCommand([this] { m_urlInput->ListView1_Paste(); }); });
+    m_listView1->addAction(paste);
 }
 
 void Form1::addTickActions(QTreeView* view, ItemList& list, const QString& suffix)
@@ -199,14 +212,6 @@ void Form1::setTabOrder()
         if (w)
             previous = w;
     }
-}
-
-template <class Command>
-void Form1::runCommand(Command&& command)
-{
-    ++m_runningCommands;
-    command();
-    --m_runningCommands;
 }
 
 void Form1::connectCommands()

@@ -80,6 +80,8 @@ protected:
 private:
     void createLists();
     void addTickActions(QTreeView* view, ItemList& list, const QString& suffix);
+    void acceptFilesAndPaste();
+    bool dropFiles(QEvent* event);
     void createButtons();
     void createProgressBar();
     void setTabOrder();
@@ -92,7 +94,12 @@ private:
     // Runs one button's command; counts how many are running, since commands
     // let events run and so can start inside each other.
     template <class Command>
-    void runCommand(Command&& command);
+    void runCommand(Command&& command)
+    {
+        ++m_runningCommands;
+        command();
+        --m_runningCommands;
+    }
 
     Form1Services m_services;
     ItemList m_urls;

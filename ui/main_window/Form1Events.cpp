@@ -2,10 +2,14 @@
 
 #include "Form1.h"
 
+#include "UrlInputCommands.h"
+
 #include <QCloseEvent>
+#include <QDropEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTreeView>
@@ -94,6 +98,12 @@ bool Form1::eventFilter(QObject* watched, QEvent* event)
         case QEvent::MouseMove:
             pointerMovedOver(PointerShape::Default);
             break;
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            if (view == m_listView1 && watched == view->viewport())
+                return dropFiles(event);
+            break;
         case QEvent::MouseButtonDblClick:
             if (watched == view->viewport()) {
                 if (view == m_listView1)
@@ -118,6 +128,33 @@ bool Form1::eventFilter(QObject* watched, QEvent* event)
         break;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+bool Form1::dropFiles(QEvent* event)
+{
+    auto* drop = static_cast<QDropEvent*>(event);
+    QStringList paths;
+    const QList<QUrl> urls = drop->mimeData()->urls();
+    for (const QUrl& url : urls) {
+        if (url.isLocalFile())
+            paths.append(url.toLocalFile());
+    }
+    if (paths.isEmpty()) {
+        drop->ignore();
+        return true;
+    }
+    drop->acceptProposedAction();
+    if (event->type() == QEvent::Drop) {
+        // Loading lets events run; finish the drop first so the source is
+        // not kept waiting for the whole load.
+        QMetaObject::invokeMethod(
+            this,
+            [this, paths] {
+                runCommand([this, paths] { m_urlInput->ListView1_OLEDragDrop(paths); });
+            },
+            Qt::QueuedConnection);
+    }
+    return true;
 }
 
 void Form1::mouseMoveEvent(QMouseEvent* event)

@@ -1,10 +1,12 @@
 #include "UrlInputCommands.h"
 
 #include "AppInfo.h"
+#include "Clipboard.h"
 #include "CommonDialog.h"
 #include "Dialogs.h"
 #include "FileToList.h"
 #include "ItemList.h"
+#include "LineBlockReader.h"
 #include "ListFilters.h"
 #include "RuntimeFailure.h"
 #include "Statements.h"
@@ -81,6 +83,19 @@ void UrlInputCommands::PushButton13_Click()
             again = i <= last;
         });
     }
+}
+
+void UrlInputCommands::ListView1_OLEDragDrop(const QStringList& paths)
+{
+    Statements s(m_c.dialogs, QStringLiteral("ListView1_OLEDragDrop"));
+    for (const QString& path : paths)
+        s.run(100, [&] { LoadFileToList(m_c.urlList, path, m_c.dialogs, m_c.pump); });
+}
+
+void UrlInputCommands::ListView1_Paste()
+{
+    Statements s(m_c.dialogs, QStringLiteral("ListView1_Paste"));
+    s.run(100, [&] { m_c.urlList.append(CutLines(m_c.clipboard.text())); });
 }
 
 void UrlInputCommands::PushButton4_Click()

@@ -18,6 +18,12 @@ public:
     void PushButton17_Click(); // "Remove Entries Containing X"
     void PushButton3_Click();  // "Remove Entries Not Containing X"
 
+    // Beside the buttons: files dropped on the URL list are loaded one after
+    // the other, each as "Load URLs From Text File" loads it; pasted text is
+    // cut into lines as a file is.
+    void ListView1_OLEDragDrop(const QStringList& paths);
+    void ListView1_Paste();
+
     // The three URLs "Load Sample/Example URLs" appends, in order. Each
     // reduces to a different domain, so together they show what the
     // extraction does.
