@@ -107,17 +107,8 @@ bool BatchCommand::readInput(const QString& input, BatchExtraction& extraction)
 
 bool BatchCommand::writeOutput(const BatchExtraction& extraction)
 {
-    const QList<QString>& results = extraction.results();
-    const std::vector<qint64>& counts = extraction.counts();
+    const DistinctResults& results = extraction.results();
     const bool toFile = !m_options.outputPath.isEmpty();
-    QString withCount;
-    auto itemText = [&](qsizetype i) -> QStringView {
-        if (!m_options.count)
-            return results[i];
-        withCount = results[i] + QLatin1Char('\t') + QString::number(counts[size_t(i)]);
-        return withCount;
-    };
-
     ResultBytes bytes;
     std::unique_ptr<ResultFile> file;
     auto flush = [&] {
@@ -138,11 +129,17 @@ bool BatchCommand::writeOutput(const BatchExtraction& extraction)
         // The result text file ends lines with CR LF; standard output with LF.
         const QByteArrayView lineEnd = toFile ? QByteArrayView("\r\n") : QByteArrayView("\n");
         const QByteArrayView after = m_options.comma ? QByteArrayView(",") : lineEnd;
-        for (qsizetype i = 0; i < results.size(); ++i) {
-            bytes.append(itemText(i), after);
+        results.forEach([&](const DistinctResults::Result& r) {
+            if (m_options.count) {
+                r.appendTo(bytes, "\t");
+                bytes.appendRaw(QByteArray::number(r.count));
+                bytes.appendRaw(after);
+            } else {
+                r.appendTo(bytes, after);
+            }
             if (bytes.size() >= WriteBlockBytes)
                 flush();
-        }
+        });
         if (m_options.comma)
             bytes.append(QStringView(), lineEnd);
         flush();

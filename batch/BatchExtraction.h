@@ -1,13 +1,11 @@
 #pragma once
 
+#include "DistinctResults.h"
 #include "UrlReducer.h"
 
-#include <QHash>
-#include <QList>
 #include <QString>
 
 #include <functional>
-#include <vector>
 
 namespace hostrake {
 
@@ -25,17 +23,14 @@ public:
 
     void add(QStringView url, const QString& source, qint64 line);
 
-    const QList<QString>& results() const { return m_results; }
-    const std::vector<qint64>& counts() const { return m_counts; }
+    const DistinctResults& results() const { return m_results; }
     qint64 urlCount() const { return m_urls; }
     qint64 failureCount() const { return m_failures; }
 
 private:
     UrlReducer m_reducer;
     QString m_result;
-    QHash<QString, qsizetype> m_index;
-    QList<QString> m_results;
-    std::vector<qint64> m_counts;
+    DistinctResults m_results;
     qint64 m_urls = 0;
     qint64 m_failures = 0;
     FailureHandler m_onFailure;

@@ -11,7 +11,10 @@ namespace hostrake::bench {
 // A seeded, realistic mix of URLs: several schemes, www and other first
 // labels, ports, queries, paths, IP hosts and a few odd cases. About
 // distinctShare of the URLs name a host not seen before.
-inline QStringList generateUrls(int count, double distinctShare = 0.15, std::uint32_t seed = 12345)
+// Host numbers start at firstHost, so chunks made with different first hosts
+// name different hosts.
+inline QStringList generateUrls(int count, double distinctShare = 0.15, std::uint32_t seed = 12345,
+                                int firstHost = 0)
 {
     std::mt19937 rng(seed);
     // Scheme and first-label variants multiply the distinct results by about
@@ -27,7 +30,7 @@ inline QStringList generateUrls(int count, double distinctShare = 0.15, std::uin
     QStringList out;
     out.reserve(count);
     for (int i = 0; i < count; ++i) {
-        const int h = host(rng);
+        const int h = firstHost + host(rng);
         const int kind = pct(rng);
         QString url;
         if (kind < 3) {

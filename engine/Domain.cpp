@@ -26,6 +26,29 @@ qsizetype firstSingleSlash(QStringView text)
     return -1;
 }
 
+// Exact search for needle in text from position from. URLs and the needles
+// searched for in them are short, where a plain scan beats a general string
+// search, which first prepares a skip table for every needle.
+qsizetype findShort(QStringView text, QStringView needle, qsizetype from = 0)
+{
+    const qsizetype n = needle.size();
+    if (n == 0)
+        return from <= text.size() ? from : -1;
+    const char16_t* const t = text.utf16();
+    const char16_t* const k = needle.utf16();
+    const char16_t first = k[0];
+    for (qsizetype i = from, last = text.size() - n; i <= last; ++i) {
+        if (t[i] != first)
+            continue;
+        qsizetype j = 1;
+        while (j < n && t[i + j] == k[j])
+            ++j;
+        if (j == n)
+            return i;
+    }
+    return -1;
+}
+
 } // namespace
 
 QString SiteRoot(QString& url)
@@ -35,7 +58,7 @@ QString SiteRoot(QString& url)
         url.truncate(cut); // the cut's own "/" is dropped as well
     // A placeholder already in the input never contains a slash, so it does
     // not move the cut; it comes back as "//".
-    if (url.contains(SiteRootPlaceholder))
+    if (url.contains(QLatin1Char('|')) && findShort(url, SiteRootPlaceholder) >= 0)
         url.replace(SiteRootPlaceholder.toString(), QStringLiteral("//"));
     return url;
 }
@@ -67,14 +90,14 @@ QString FirstLabel(QStringView text)
 
 QStringView FirstLabelView(QStringView text)
 {
-    const qsizetype start = text.indexOf(u"//");
+    const qsizetype start = findShort(text, u"//");
     if (start < 0)
         return {};
     // Every piece after a "//" must be non-empty, the first one included.
     qsizetype pieceStart = start + 2;
     qsizetype firstEnd = -1;
     for (;;) {
-        const qsizetype next = text.indexOf(u"//", pieceStart);
+        const qsizetype next = findShort(text, u"//", pieceStart);
         const qsizetype pieceEnd = next < 0 ? text.size() : next;
         if (pieceEnd == pieceStart)
             throw RuntimeFailure::subscriptOutOfRange();
@@ -134,7 +157,7 @@ void RemoveAll(QString& text, QStringView needle)
 {
     if (needle.isEmpty())
         return;
-    qsizetype found = text.indexOf(needle);
+    qsizetype found = findShort(text, needle);
     if (found < 0)
         return;
     // Compact in place: copy the kept stretches down over the removed ones.
@@ -142,7 +165,7 @@ void RemoveAll(QString& text, QStringView needle)
     qsizetype write = found;
     qsizetype read = found + needle.size();
     for (;;) {
-        found = text.indexOf(needle, read);
+        found = findShort(text, needle, read);
         const qsizetype keepEnd = found < 0 ? text.size() : found;
         if (write != read)
             std::copy(d + read, d + keepEnd, d + write);

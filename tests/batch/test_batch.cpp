@@ -1,4 +1,5 @@
 #include "BatchCommand.h"
+#include "DistinctResults.h"
 #include "ExtractionRun.h"
 #include "Fakes.h"
 #include "FileToList.h"
@@ -41,6 +42,7 @@ class TestBatch : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void distinctResultsKeepOrderAndCounts();
     void sameResultsAsTheWindow_data();
     void sameResultsAsTheWindow();
     void standardInputAndCounts();
@@ -51,6 +53,49 @@ private Q_SLOTS:
 private:
     QTemporaryDir m_dir;
 };
+
+// Enough results to fill several arena blocks and grow the table many times,
+// plus entries larger than a block, in first-seen order with exact counts.
+void TestBatch::distinctResultsKeepOrderAndCounts()
+{
+    DistinctResults results;
+    const QString huge(5 << 20, QLatin1Char('h'));
+    const QString hugeToo = huge + QLatin1Char('!');
+    QStringList expected;
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 300000; ++i) {
+            const QString text = QStringLiteral("host%1.example").arg(i);
+            results.add(text);
+            if (round == 0)
+                expected.append(text);
+            if (i == 1000) {
+                results.add(huge);
+                results.add(hugeToo);
+                if (round == 0)
+                    expected << huge << hugeToo;
+            }
+        }
+    }
+    results.add(QString(QChar(0xD800)));
+    results.add(QString(QChar(0xD801)));
+    results.add(QString(QChar(0xD800)));
+    expected << QString(QChar(0xD800)) << QString(QChar(0xD801));
+
+    QCOMPARE(results.size(), expected.size());
+    qsizetype i = 0;
+    bool allMatch = true;
+    QList<qint64> lastCounts;
+    results.forEach([&](const DistinctResults::Result& r) {
+        allMatch = allMatch && r.text() == expected[i];
+        if (i >= expected.size() - 2)
+            lastCounts.append(r.count);
+        else
+            allMatch = allMatch && r.count == 3;
+        ++i;
+    });
+    QVERIFY(allMatch);
+    QCOMPARE(lastCounts, (QList<qint64>{2, 1}));
+}
 
 void TestBatch::sameResultsAsTheWindow_data()
 {
@@ -65,6 +110,14 @@ void TestBatch::sameResultsAsTheWindow_data()
         << QList<QByteArray>{"\xEF\xBB\xBFhttp://www.a.org/\n",
                              QByteArray("\xFF\xFEh\0t\0t\0p\0:\0/\0/\0w\0w\0w\0.\0a\0.\0o\0r\0g\0\n\0",
                                         36)};
+    // Lone surrogates (only a UTF-16 file can hold them) keep texts apart
+    // that the file encoding would write alike.
+    const QString lone = QStringLiteral("http://www.a") + QChar(0xD800) + QStringLiteral(".org/\n")
+                         + QStringLiteral("http://www.a") + QChar(0xD801) + QStringLiteral(".org/\n")
+                         + QStringLiteral("http://www.b\U0001F600.org/\n");
+    QByteArray utf16("\xFF\xFE", 2);
+    utf16.append(reinterpret_cast<const char*>(lone.utf16()), lone.size() * 2);
+    QTest::newRow("lone surrogates") << QList<QByteArray>{utf16};
     QTest::newRow("invalid UTF-8") << QList<QByteArray>{"http://www.\xC3\x28.org/\nhttp://b\xE2\x82.org\n"};
     QTest::newRow("generated") << QList<QByteArray>{generated.join(QLatin1Char('\n')).toUtf8(),
                                                     generated.mid(0, 5000).join("\r\n").toUtf8()};

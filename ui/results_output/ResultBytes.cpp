@@ -44,6 +44,12 @@ void ResultBytes::append(QStringView text, QByteArrayView after)
     m_used += after.size();
 }
 
+void ResultBytes::appendRaw(QByteArrayView bytes)
+{
+    std::copy(bytes.begin(), bytes.end(), room(bytes.size()));
+    m_used += bytes.size();
+}
+
 void ResultBytes::appendLine(QStringView text)
 {
     append(text, "\r\n");

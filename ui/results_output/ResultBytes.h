@@ -22,6 +22,7 @@ public:
     ResultBytes();
 
     void append(QStringView text, QByteArrayView after); // text, then the raw bytes after
+    void appendRaw(QByteArrayView bytes);               // bytes as they are
     void appendLine(QStringView text);  // text, CR LF
     void appendField(QStringView text); // text, ","
     void appendLineEnd();               // CR LF

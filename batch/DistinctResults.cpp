@@ -1,0 +1,204 @@
+#include "DistinctResults.h"
+
+#include "ResultBytes.h"
+
+#include <QHashFunctions>
+
+#include <cstring>
+
+namespace hostrake {
+
+namespace {
+
+constexpr qsizetype BlockBytes = qsizetype(4) << 20;
+constexpr quint32 LoneSurrogateFlag = 0x80000000u;
+
+// UTF-8, except that a lone surrogate is written as the three bytes its code
+// unit would take, which keeps the encoding one-to-one. Returns whether there
+// was one.
+bool encodeKey(QStringView text, QByteArray& out)
+{
+    const qsizetype n = text.size();
+    out.resize(3 * n);
+    char* o = out.data();
+    const char16_t* in = text.utf16();
+    bool lone = false;
+    for (qsizetype i = 0; i < n; ++i) {
+        char32_t c = in[i];
+        if (c < 0x80) {
+            *o++ = char(c);
+            continue;
+        }
+        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(in[i + 1])) {
+            c = QChar::surrogateToUcs4(char16_t(c), in[++i]);
+            *o++ = char(0xF0 | (c >> 18));
+            *o++ = char(0x80 | ((c >> 12) & 0x3F));
+            *o++ = char(0x80 | ((c >> 6) & 0x3F));
+            *o++ = char(0x80 | (c & 0x3F));
+            continue;
+        }
+        if (QChar::isSurrogate(c))
+            lone = true;
+        if (c < 0x800) {
+            *o++ = char(0xC0 | (c >> 6));
+        } else {
+            *o++ = char(0xE0 | (c >> 12));
+            *o++ = char(0x80 | ((c >> 6) & 0x3F));
+        }
+        *o++ = char(0x80 | (c & 0x3F));
+    }
+    out.resize(o - out.constData());
+    return lone;
+}
+
+// The inverse of encodeKey.
+QString decodeKey(QByteArrayView bytes)
+{
+    QString out;
+    out.reserve(bytes.size());
+    const auto* p = reinterpret_cast<const uchar*>(bytes.data());
+    const uchar* const end = p + bytes.size();
+    while (p < end) {
+        char32_t c = *p++;
+        if (c >= 0xF0) {
+            c = ((c & 0x07) << 18) | ((p[0] & 0x3F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F);
+            p += 3;
+        } else if (c >= 0xE0) {
+            c = ((c & 0x0F) << 12) | ((p[0] & 0x3F) << 6) | (p[1] & 0x3F);
+            p += 2;
+        } else if (c >= 0xC0) {
+            c = ((c & 0x1F) << 6) | (p[0] & 0x3F);
+            p += 1;
+        }
+        if (c > 0xFFFF) {
+            out.append(QChar(QChar::highSurrogate(c)));
+            out.append(QChar(QChar::lowSurrogate(c)));
+        } else {
+            out.append(QChar(char16_t(c)));
+        }
+    }
+    return out;
+}
+
+quint32 hashOf(QByteArrayView bytes)
+{
+    const size_t h = qHashBits(bytes.data(), size_t(bytes.size()), 0x9e3779b9u);
+    return quint32(h ^ (h >> 32));
+}
+
+} // namespace
+
+DistinctResults::DistinctResults()
+    : m_table(1024, 0)
+{
+}
+
+DistinctResults::~DistinctResults() = default;
+
+DistinctResults::Result DistinctResults::resultAt(const char* p)
+{
+    quint32 header;
+    qint64 count;
+    std::memcpy(&header, p, sizeof header);
+    std::memcpy(&count, p + sizeof header, sizeof count);
+    return {QByteArrayView(p + HeaderBytes, qsizetype(header & ~LoneSurrogateFlag)),
+            (header & LoneSurrogateFlag) != 0, count};
+}
+
+char* DistinctResults::entry(quint32 position) const
+{
+    const quint64 at = quint64(position) * 4;
+    return m_blocks[size_t(at / BlockBytes)] + (at % BlockBytes);
+}
+
+quint32 DistinctResults::store(QByteArrayView bytes, bool loneSurrogate)
+{
+    const qsizetype need = entryBytes(bytes.size());
+    if (m_blocks.empty() || m_fill + need > BlockBytes) {
+        // A new block, or a run of them for an entry larger than one block;
+        // the entry then fills the run, and the next one starts a new block.
+        const qsizetype count = (need + BlockBytes - 1) / BlockBytes;
+        if ((quint64(m_blocks.size()) + quint64(count)) * BlockBytes / 4 >= 0xFFFFFFFFu)
+            throw std::bad_alloc(); // past what a table slot can address
+        m_owned.push_back(std::make_unique<char[]>(size_t(count * BlockBytes)));
+        m_current = m_blocks.size();
+        for (qsizetype i = 0; i < count; ++i) {
+            m_blocks.push_back(m_owned.back().get() + i * BlockBytes);
+            m_blockUsed.push_back(0);
+        }
+        m_fill = 0;
+    }
+    char* p = m_blocks[m_current] + m_fill;
+    const quint32 header = quint32(bytes.size()) | (loneSurrogate ? LoneSurrogateFlag : 0);
+    const qint64 one = 1;
+    std::memcpy(p, &header, sizeof header);
+    std::memcpy(p + sizeof header, &one, sizeof one);
+    std::memcpy(p + HeaderBytes, bytes.data(), size_t(bytes.size()));
+    const quint64 at = quint64(m_current) * BlockBytes + quint64(m_fill);
+    m_fill = std::min(m_fill + need, BlockBytes + 1);
+    m_blockUsed[m_current] += need;
+    ++m_size;
+    return quint32(at / 4);
+}
+
+void DistinctResults::grow()
+{
+    std::vector<quint64> table(m_table.size() * 2, 0);
+    const size_t mask = table.size() - 1;
+    for (quint64 slot : m_table) {
+        if (slot == 0)
+            continue;
+        size_t at = size_t(slot >> 32) & mask;
+        while (table[at] != 0)
+            at = (at + 1) & mask;
+        table[at] = slot;
+    }
+    m_table.swap(table);
+}
+
+void DistinctResults::add(QStringView text)
+{
+    const bool lone = encodeKey(text, m_key);
+    const QByteArrayView bytes(m_key);
+    const quint32 hash = hashOf(bytes);
+    const size_t mask = m_table.size() - 1;
+    size_t at = hash & mask;
+    for (;;) {
+        const quint64 slot = m_table[at];
+        if (slot == 0)
+            break;
+        if (quint32(slot >> 32) == hash) {
+            char* p = entry(quint32(slot) - 1);
+            const Result r = resultAt(p);
+            if (r.key == bytes) {
+                const qint64 n = r.count + 1;
+                std::memcpy(p + sizeof(quint32), &n, sizeof n);
+                return;
+            }
+        }
+        at = (at + 1) & mask;
+    }
+    const quint32 position = store(bytes, lone);
+    m_table[at] = (quint64(hash) << 32) | quint64(position + 1);
+    // Linear probing stays short up to about 70 % full.
+    if (size_t(m_size) * 10 > m_table.size() * 7)
+        grow();
+}
+
+QString DistinctResults::Result::text() const
+{
+    return decodeKey(key);
+}
+
+void DistinctResults::Result::appendTo(ResultBytes& out, QByteArrayView after) const
+{
+    if (loneSurrogate) {
+        // Written as the result files write any text: the encoder decides.
+        out.append(decodeKey(key), after);
+        return;
+    }
+    out.appendRaw(key);
+    out.appendRaw(after);
+}
+
+} // namespace hostrake

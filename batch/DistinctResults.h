@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringView>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace hostrake {
+
+class ResultBytes;
+
+// The distinct results of a batch extraction with the number of URLs that
+// gave each, in first-seen order, held compactly for lists of tens of
+// millions of URLs: each text once, as UTF-8, one after the other in arena
+// blocks, and an open-addressing table that points into the arena.
+//
+// Texts are told apart exactly as the result list does, code unit by code
+// unit: a lone surrogate is kept as its own three-byte sequence, so two
+// texts that differ only there stay two results.
+class DistinctResults {
+public:
+    struct Result {
+        QByteArrayView key; // UTF-8, lone surrogates as three bytes each
+        bool loneSurrogate;
+        qint64 count;
+
+        QString text() const;
+        // Appends the text in the result files' encoding, then after.
+        void appendTo(ResultBytes& out, QByteArrayView after) const;
+    };
+
+    DistinctResults();
+    ~DistinctResults();
+    DistinctResults(const DistinctResults&) = delete;
+    DistinctResults& operator=(const DistinctResults&) = delete;
+
+    // Counts one URL that gave text: a new result, or one more for a known one.
+    void add(QStringView text);
+
+    qsizetype size() const { return m_size; }
+
+    // Calls visit(const Result&) for every result in first-seen order.
+    template <class Visit>
+    void forEach(Visit&& visit) const
+    {
+        for (size_t b = 0; b < m_blockUsed.size(); ++b) {
+            const char* p = m_blocks[b];
+            const char* const end = p + m_blockUsed[b];
+            while (p < end) {
+                const Result r = resultAt(p);
+                visit(r);
+                p += entryBytes(r.key.size());
+            }
+        }
+    }
+
+private:
+    // In the arena each result is a 32-bit header (length and lone-surrogate
+    // flag), its 64-bit count, then its bytes, padded to a multiple of four.
+    static constexpr qsizetype HeaderBytes = 12;
+    static qsizetype entryBytes(qsizetype keyBytes)
+    {
+        return (HeaderBytes + keyBytes + 3) & ~qsizetype(3);
+    }
+    static Result resultAt(const char* p);
+    char* entry(quint32 position) const;
+    quint32 store(QByteArrayView bytes, bool loneSurrogate);
+    void grow();
+
+    QByteArray m_key; // the current text's bytes, reused
+    // Arena: blocks of BlockBytes addressed by position / 4 from the start of
+    // the first; an entry too large for one block takes a run of them.
+    std::vector<std::unique_ptr<char[]>> m_owned;
+    std::vector<char*> m_blocks;
+    std::vector<qsizetype> m_blockUsed; // bytes of entries that start in each block
+    size_t m_current = 0;               // the block new entries go to
+    qsizetype m_fill = 0;               // bytes used in it (past BlockBytes: full)
+    qsizetype m_size = 0;
+    // Slots: hash in the high half, arena position / 4 + 1 in the low half; 0 is empty.
+    std::vector<quint64> m_table;
+};
+
+} // namespace hostrake
