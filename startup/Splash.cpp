@@ -7,6 +7,7 @@
 #include "StartupClock.h"
 #include "StartupRoutines.h"
 #include "Twips.h"
+#include "WidgetBackground.h"
 
 #include <QCheckBox>
 #include <QGuiApplication>
@@ -52,14 +53,6 @@ QRect linePixels(const QLine& twips)
     return QRect(a, b).normalized();
 }
 
-void setBackground(QWidget& widget, const QColor& colour)
-{
-    QPalette palette = widget.palette();
-    palette.setColor(QPalette::Window, colour);
-    widget.setPalette(palette);
-    widget.setAutoFillBackground(true);
-}
-
 } // namespace
 
 Splash::Splash(SettingsStore& settings, StartupClock& clock, QString programFolder,
@@ -70,7 +63,7 @@ Splash::Splash(SettingsStore& settings, StartupClock& clock, QString programFold
     , m_programFolder(std::move(programFolder))
 {
     setWindowTitle(QStringLiteral("Form2"));
-    setBackground(*this, Qt::white);
+    SetBackgroundColour(*this, Qt::white);
 
     // Stacking from the bottom: the picture, the frame lines over it, the
     // check box on top.
@@ -83,13 +76,13 @@ Splash::Splash(SettingsStore& settings, StartupClock& clock, QString programFold
     for (int i = 0; i < 4; ++i) {
         m_lines[i] = new QWidget(this);
         m_lines[i]->setObjectName(QStringLiteral("Line%1").arg(i + 1));
-        setBackground(*m_lines[i], lineColour);
+        SetBackgroundColour(*m_lines[i], lineColour);
     }
 
     m_check1 = new QCheckBox(QStringLiteral("Hide this at next startup"), this);
     m_check1->setObjectName(QStringLiteral("Check1"));
     m_check1->setFont(QFont(QStringLiteral("Arial"), 9, QFont::Bold));
-    setBackground(*m_check1, Qt::white);
+    SetBackgroundColour(*m_check1, Qt::white);
     m_check1->setGeometry(toPixels(QRect(Check1Left, 0, Check1Width, Check1Height)));
     connect(m_check1, &QCheckBox::clicked, this, &Splash::Check1_Click);
 }

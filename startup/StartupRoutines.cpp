@@ -6,6 +6,7 @@
 #include "Dialogs.h"
 #include "RandomSource.h"
 #include "SkinFramework.h"
+#include "WidgetBackground.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -41,30 +42,18 @@ QString SkinPath(const QString& programFolder)
     return programFolder + QStringLiteral("/x/o.cjs");
 }
 
-namespace {
-
-void setBackground(QWidget& widget, const QColor& colour)
-{
-    QPalette palette = widget.palette();
-    palette.setColor(QPalette::Window, colour);
-    widget.setPalette(palette);
-    widget.setAutoFillBackground(true);
-}
-
-} // namespace
-
 void ApplySkin(QWidget& mainWindow, const QString& programFolder, SkinFramework& skin)
 {
     if (!IsOrdinaryFile(SkinPath(programFolder)))
         return;
 
     const QColor buttonFace = QGuiApplication::palette().color(QPalette::Button);
-    setBackground(mainWindow, buttonFace);
+    SetBackgroundColour(mainWindow, buttonFace);
     const QList<QWidget*> controls = mainWindow.findChildren<QWidget*>();
     for (QWidget* control : controls) {
         if (qobject_cast<QRadioButton*>(control) || qobject_cast<QCheckBox*>(control)
             || qobject_cast<QGroupBox*>(control) || qobject_cast<QLabel*>(control))
-            setBackground(*control, buttonFace);
+            SetBackgroundColour(*control, buttonFace);
     }
 
     skin.loadSkin(SkinPath(programFolder), QString());

@@ -8,6 +8,7 @@
 #include "ThrottledEventPump.h"
 #include "Twips.h"
 #include "UrlInputCommands.h"
+#include "WidgetBackground.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -50,10 +51,7 @@ Form1::Form1(const Form1Services& services, QWidget* parent)
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint
                    | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(twipsToPixels(ClientWidthTwips), twipsToPixels(ClientHeightTwips));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
+    SetBackgroundColour(*this, Qt::white);
     setFont(arialBold(9));
     setMouseTracking(true);
 
