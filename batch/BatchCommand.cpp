@@ -18,7 +18,7 @@ namespace {
 
 constexpr qsizetype WriteBlockBytes = 1 << 20;
 
-QElapsedTimer& clock()
+QElapsedTimer& sinceStart()
 {
     static QElapsedTimer timer;
     if (!timer.isValid())
@@ -51,7 +51,7 @@ void BatchCommand::progress(const BatchExtraction& extraction, bool final)
 {
     if (!m_showProgress)
         return;
-    const qint64 now = clock().nsecsElapsed();
+    const qint64 now = sinceStart().nsecsElapsed();
     if (final) {
         if (m_progressShown)
             std::fputs("\r\033[K", m_err);
@@ -160,7 +160,7 @@ bool BatchCommand::writeOutput(const BatchExtraction& extraction)
 
 int BatchCommand::run()
 {
-    m_startedNs = clock().nsecsElapsed();
+    m_startedNs = sinceStart().nsecsElapsed();
     BatchExtraction extraction;
     extraction.setFailureHandler(
         [this](const QString& source, qint64 line, const QString& description) {

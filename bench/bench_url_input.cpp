@@ -146,18 +146,6 @@ size_t readAndSplit(const std::string& path)
     return lines.size();
 }
 
-double currentMemoryMB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return -1;
-}
-
 // Starts a new peak-memory measurement from the current resident size.
 void resetPeakMemory()
 {
@@ -210,7 +198,7 @@ int main(int argc, char** argv)
     test::FakePointer pointer;
     settle(100);
 
-    const double memoryBefore = currentMemoryMB();
+    const double memoryBefore = bench::currentMemoryMB();
     resetPeakMemory();
     const Phase load = runFromEventLoop(monitor, [&] {
         LoadFileToList(list, path, dialogs, pump);
