@@ -1,6 +1,7 @@
 #include "Form1.h"
 #include "QtClipboard.h"
 #include "QtDialogs.h"
+#include "ThrottledEventPump.h"
 #include "DesktopStartup.h"
 
 #include <QApplication>
@@ -14,9 +15,10 @@ int main(int argc, char** argv)
 
     QtDialogs dialogs;
     QtClipboard clipboard;
+    ThrottledEventPump pump;
     // Owns the splash window: destroyed before the application object.
     const std::unique_ptr<StartupEnvironment> startup = makeDesktopStartup(dialogs);
-    Form1 form({dialogs, clipboard, *startup, QCoreApplication::applicationDirPath()});
+    Form1 form({dialogs, clipboard, pump, *startup, QCoreApplication::applicationDirPath()});
     dialogs.setParentWindow(&form);
     form.Form_Load();
     form.show();

@@ -7,6 +7,7 @@
 #include "Fakes.h"
 #include "Form1.h"
 #include "StartupEnvironment.h"
+#include "ThrottledEventPump.h"
 #include "UrlGenerator.h"
 
 #include <QApplication>
@@ -30,7 +31,8 @@ int main(int argc, char** argv)
     test::FakeDialogs dialogs;
     test::FakeClipboard clipboard;
     NullStartupEnvironment startup;
-    Form1 form({dialogs, clipboard, startup, QCoreApplication::applicationDirPath()});
+    ThrottledEventPump pump;
+    Form1 form({dialogs, clipboard, pump, startup, QCoreApplication::applicationDirPath()});
     form.Form_Load();
     form.show();
     form.urlList().append(urls);

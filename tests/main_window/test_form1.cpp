@@ -4,6 +4,7 @@
 #include "Form1.h"
 #include "QtDialogs.h"
 #include "StartupEnvironment.h"
+#include "ThrottledEventPump.h"
 #include "Twips.h"
 
 #include <QAction>
@@ -43,12 +44,13 @@ struct Harness {
     QTemporaryDir folder;
     test::FakeDialogs dialogs;
     test::FakeClipboard clipboard;
+    ThrottledEventPump pump;
     RecordingStartup startup;
     std::unique_ptr<Form1> form;
 
     Harness()
     {
-        form = std::make_unique<Form1>(Form1Services{dialogs, clipboard, startup, folder.path()});
+        form = std::make_unique<Form1>(Form1Services{dialogs, clipboard, pump, startup, folder.path()});
         startup.window = form.get();
     }
     QTreeView* list(const char* name) { return form->findChild<QTreeView*>(QLatin1String(name)); }
@@ -387,6 +389,7 @@ void TestForm1::tickingResults()
     QVERIFY(QTest::qWaitForWindowExposed(h.form.get()));
     ItemList& results = h.form->resultList();
     results.append(QStringList{"a", "b", "c"});
+    h.form->urlList().append(QStringLiteral("u"));
     QCoreApplication::processEvents();
     auto* view = h.list("ListView2");
     auto checked = [&] {
@@ -398,7 +401,7 @@ void TestForm1::tickingResults()
 
     view->findChild<QAction*>(QStringLiteral("TickAll2"))->trigger();
     QCOMPARE(checked(), (QList<bool>{true, true, true}));
-    QVERIFY(!h.form->urlList().count() || !h.form->urlList().isChecked(1));
+    QVERIFY(!h.form->urlList().isChecked(1)); // the other list keeps its ticks
     view->findChild<QAction*>(QStringLiteral("UntickAll2"))->trigger();
     QCOMPARE(checked(), (QList<bool>{false, false, false}));
 

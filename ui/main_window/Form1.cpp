@@ -5,7 +5,6 @@
 #include "ExtractionRun.h"
 #include "ResultsOutputCommands.h"
 #include "Statements.h"
-#include "ThrottledEventPump.h"
 #include "Twips.h"
 #include "UrlInputCommands.h"
 #include "WidgetBackground.h"
@@ -43,7 +42,6 @@ Form1::Form1(const Form1Services& services, QWidget* parent)
     : QWidget(parent)
     , m_services(services)
     , m_commonDialog(services.dialogs)
-    , m_pump(std::make_unique<ThrottledEventPump>())
 {
     setObjectName(QStringLiteral("Form1"));
     // Fixed single border: minimizable, not resizable, no maximize button.
@@ -56,7 +54,7 @@ Form1::Form1(const Form1Services& services, QWidget* parent)
     setMouseTracking(true);
 
     m_context = std::make_unique<CommandContext>(CommandContext{
-        m_urls, m_results, m_services.dialogs, m_commonDialog, *this, *m_pump, *this,
+        m_urls, m_results, m_services.dialogs, m_commonDialog, m_pointer, m_services.pump, m_progress,
         m_services.clipboard});
     m_urlInput = std::make_unique<UrlInputCommands>(*m_context);
     m_resultsOutput = std::make_unique<ResultsOutputCommands>(*m_context);
@@ -234,10 +232,10 @@ void Form1::connectCommands()
     on("PushButton8", [this] { PushButton8_Click(); });
 }
 
-void Form1::setValue(int value)
+void Form1::Progress::setValue(int value)
 {
     // The bar shows 0 to 100; a list shortened during a run can ask for more.
-    m_progressBar->setValue(qBound(0, value, 100));
+    m_form.m_progressBar->setValue(qBound(0, value, 100));
 }
 
 void Form1::PushButton2_Click()

@@ -3,6 +3,7 @@
 #include "CommandContext.h"
 #include "CommonDialog.h"
 #include "ItemList.h"
+#include "EventPump.h"
 #include "ProgressSink.h"
 #include "WindowPointer.h"
 
@@ -21,13 +22,13 @@ class Clipboard;
 class Dialogs;
 class ResultsOutputCommands;
 class StartupEnvironment;
-class ThrottledEventPump;
 class UrlInputCommands;
 
 // What the main window needs from the outside world.
 struct Form1Services {
     Dialogs& dialogs;
     Clipboard& clipboard;
+    EventPump& pump; // lets window events run inside long commands
     StartupEnvironment& startup;
     QString programFolder; // the folder that holds the executable
 };
@@ -35,7 +36,7 @@ struct Form1Services {
 // The main window: owns the URL list and the result list for the life of the
 // process and hosts every command. Its pointer is one setting for the whole
 // window, shared by its lists and buttons.
-class Form1 final : public QWidget, public WindowPointer, public ProgressSink {
+class Form1 final : public QWidget {
     Q_OBJECT
 
 public:
@@ -49,21 +50,18 @@ public:
     ItemList& resultList() { return m_results; }
     const CommandContext& context() const { return *m_context; }
 
-    // WindowPointer
-    PointerShape shape() const override { return m_shape; }
-    void setShape(PointerShape shape) override;
+    PointerShape shape() const { return m_shape; }
+    void setShape(PointerShape shape);
     // The picture behind the hand shape: the cursor file read at start-up,
     // or the platform's pointing hand.
     QCursor handCursor() const { return m_handCursor; }
-
-    // ProgressSink
-    void setValue(int value) override;
 
     // Command handlers of the window itself.
     void PushButton2_Click(); // "Start Extracting"
     void PushButton8_Click(); // "Help"
     void ListView1_DblClick();
     void ListView2_DblClick();
+    // keyCode is the Qt::Key pressed; only Delete does anything.
     void ListView1_KeyDown(int keyCode, Qt::KeyboardModifiers shift);
     void ListView2_KeyDown(int keyCode, Qt::KeyboardModifiers shift);
     // The pointer rule of every pointer-move handler: the hourglass stays,
@@ -78,6 +76,26 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The progress bar as the commands see it.
+    class Progress final : public ProgressSink {
+    public:
+        explicit Progress(Form1& form) : m_form(form) {}
+        void setValue(int value) override;
+
+    private:
+        Form1& m_form;
+    };
+    // The window's one pointer setting as the commands see it.
+    class Pointer final : public WindowPointer {
+    public:
+        explicit Pointer(Form1& form) : m_form(form) {}
+        PointerShape shape() const override { return m_form.shape(); }
+        void setShape(PointerShape shape) override { m_form.setShape(shape); }
+
+    private:
+        Form1& m_form;
+    };
+
     void createLists();
     void addTickActions(QTreeView* view, ItemList& list, const QString& suffix);
     void acceptFilesAndPaste();
@@ -105,7 +123,8 @@ private:
     ItemList m_urls;
     ItemList m_results;
     CommonDialog m_commonDialog;
-    std::unique_ptr<ThrottledEventPump> m_pump;
+    Progress m_progress{*this};
+    Pointer m_pointer{*this};
     std::unique_ptr<CommandContext> m_context;
     std::unique_ptr<UrlInputCommands> m_urlInput;
     std::unique_ptr<ResultsOutputCommands> m_resultsOutput;

@@ -16,10 +16,6 @@
 
 namespace hostrake {
 
-namespace {
-constexpr int DeleteKeyCode = 46;
-}
-
 void Form1::setShape(PointerShape shape)
 {
     m_shape = shape;
@@ -71,13 +67,13 @@ void Form1::ListView2_DblClick()
 
 void Form1::ListView1_KeyDown(int keyCode, Qt::KeyboardModifiers)
 {
-    if (keyCode == DeleteKeyCode)
+    if (keyCode == Qt::Key_Delete)
         removeSelectedItem(m_listView1, m_urls);
 }
 
 void Form1::ListView2_KeyDown(int keyCode, Qt::KeyboardModifiers)
 {
-    if (keyCode == DeleteKeyCode)
+    if (keyCode == Qt::Key_Delete)
         removeSelectedItem(m_listView2, m_results);
 }
 
@@ -114,12 +110,12 @@ bool Form1::eventFilter(QObject* watched, QEvent* event)
             }
             break;
         case QEvent::KeyPress:
-            if (watched == view && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
-                const auto modifiers = static_cast<QKeyEvent*>(event)->modifiers();
+            if (watched == view) {
+                const auto* key = static_cast<QKeyEvent*>(event);
                 if (view == m_listView1)
-                    ListView1_KeyDown(DeleteKeyCode, modifiers);
+                    ListView1_KeyDown(key->key(), key->modifiers());
                 else
-                    ListView2_KeyDown(DeleteKeyCode, modifiers);
+                    ListView2_KeyDown(key->key(), key->modifiers());
             }
             break;
         default:
