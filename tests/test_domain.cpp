@@ -23,6 +23,7 @@ private Q_SLOTS:
     void firstLabelMatchesTextBetween();
     void numericLabel_data();
     void numericLabel();
+    void lowerCaseIgnoresTurkishLocale_data();
     void lowerCaseIgnoresTurkishLocale();
 };
 
@@ -196,14 +197,25 @@ void TestDomain::numericLabel()
     QCOMPARE(IsNumericLabel(label), numeric);
 }
 
+void TestDomain::lowerCaseIgnoresTurkishLocale_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("lower");
+    QTest::newRow("ascii") << "HTTP://WWW.ILIKE.ORG" << "http://www.ilike.org";
+    // A letter beyond ASCII sends the whole text through the Unicode path.
+    QTest::newRow("beyond ascii") << QString::fromUtf8("HTTP://WWW.ILIKE.ÖRG")
+                                  << QString::fromUtf8("http://www.ilike.örg");
+}
+
 void TestDomain::lowerCaseIgnoresTurkishLocale()
 {
+    QFETCH(QString, text);
+    QFETCH(QString, lower);
     const QLocale before;
     QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
-    QString s = QStringLiteral("HTTP://WWW.ILIKE.ORG");
-    ToLowerInPlace(s);
+    ToLowerInPlace(text);
     QLocale::setDefault(before);
-    QCOMPARE(s, QStringLiteral("http://www.ilike.org"));
+    QCOMPARE(text, lower);
 }
 
 QTEST_GUILESS_MAIN(TestDomain)
