@@ -50,7 +50,6 @@ public:
         return holds;
     }
 
-    const QString& handlerName() const { return m_handlerName; }
     int failureCount() const { return m_failures; }
 
     // The text of the box: description, CR LF, location, "at line ", number,

@@ -63,35 +63,15 @@ void DesktopStartup::splashShow()
     });
 }
 
-namespace {
-
-// Owns the real services and hands them to a DesktopStartup.
-class OwningDesktopStartup final : public StartupEnvironment {
-public:
-    OwningDesktopStartup(Dialogs& dialogs, const QString& programFolder,
-                         std::unique_ptr<SettingsStore> settings)
-        : m_settings(std::move(settings))
-        , m_startup({*m_settings, m_clock, m_random, m_commands, m_browser, m_skin, dialogs,
-                     programFolder})
-    {
-    }
-
-    void applySkin(QWidget& mainWindow) override { m_startup.applySkin(mainWindow); }
-    void checkOnline() override { m_startup.checkOnline(); }
-    void maybeOpenHomePage() override { m_startup.maybeOpenHomePage(); }
-    void splashShow() override { m_startup.splashShow(); }
-
-private:
-    std::unique_ptr<SettingsStore> m_settings;
-    MonotonicClock m_clock;
-    SystemRandomSource m_random;
-    ConsoleCommandRunner m_commands;
-    DesktopBrowserLauncher m_browser;
-    StyleSheetSkin m_skin;
-    DesktopStartup m_startup;
+// The program's real services, owned by the DesktopStartup they serve.
+struct DesktopStartup::OwnedServices {
+    std::unique_ptr<SettingsStore> settings;
+    MonotonicClock clock;
+    SystemRandomSource random;
+    ConsoleCommandRunner commands;
+    DesktopBrowserLauncher browser;
+    StyleSheetSkin skin;
 };
-
-} // namespace
 
 std::unique_ptr<StartupEnvironment> makeDesktopStartup(Dialogs& dialogs)
 {
@@ -103,7 +83,13 @@ std::unique_ptr<StartupEnvironment> makeDesktopStartup(Dialogs& dialogs,
                                                        const QString& programFolder,
                                                        std::unique_ptr<SettingsStore> settings)
 {
-    return std::make_unique<OwningDesktopStartup>(dialogs, programFolder, std::move(settings));
+    auto owned = std::make_unique<DesktopStartup::OwnedServices>();
+    owned->settings = std::move(settings);
+    auto startup = std::make_unique<DesktopStartup>(
+        StartupServices{*owned->settings, owned->clock, owned->random, owned->commands,
+                        owned->browser, owned->skin, dialogs, programFolder});
+    startup->m_owned = std::move(owned);
+    return startup;
 }
 
 } // namespace hostrake

@@ -42,10 +42,14 @@ public:
     void maybeOpenHomePage() override;
     void splashShow() override;
 
-    // The splash window, once splashShow() has made it; otherwise null.
-    Splash* splash() const { return m_splash.get(); }
-
 private:
+    struct OwnedServices;
+    friend std::unique_ptr<StartupEnvironment> makeDesktopStartup(
+        Dialogs& dialogs, const QString& programFolder, std::unique_ptr<SettingsStore> settings);
+
+    // The real services when made by makeDesktopStartup; destroyed last, after
+    // the splash window that may still use them.
+    std::unique_ptr<OwnedServices> m_owned;
     StartupServices m_services;
     std::unique_ptr<Splash> m_splash;
 };
