@@ -1,7 +1,8 @@
 // Loading a million-line URL file into a list shown in a window, and the two
 // filters over a million items, next to a plain C++ read-and-split of the
 // same file. Prints times, the longest stretch the event loop was blocked,
-// and peak memory.
+// and peak memory. "--file PATH" loads a given URL file (for example a list of
+// real URLs) instead of the generated one.
 
 #include "BenchSupport.h"
 #include "EventPump.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeView>
@@ -161,9 +163,17 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const int count = bench::countArgument(argc, argv, 1000000);
 
+    QString path;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (QByteArray(argv[i]) == "--file")
+            path = QFile::decodeName(argv[i + 1]);
+    }
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("urls.txt"));
-    const double fileMB = double(writeUrlFile(path, count)) / (1024.0 * 1024.0);
+    if (path.isEmpty()) {
+        path = dir.filePath(QStringLiteral("urls.txt"));
+        writeUrlFile(path, count);
+    }
+    const double fileMB = double(QFileInfo(path).size()) / (1024.0 * 1024.0);
 
     size_t baselineLines = 0;
     double baseline = 1e9;
@@ -229,7 +239,7 @@ int main(int argc, char** argv)
          "zz-none"},
     };
 
-    std::printf("lines:                     %d (file %.1f MB, CR LF)\n", count, fileMB);
+    std::printf("file:                      %.1f MB\n", fileMB);
     std::printf("plain C++ read and split:  %.3f s  (%zu lines into std::vector<std::string>)\n",
                 baseline, baselineLines);
     std::printf("load, no view:             %.3f s  (%.2fx plain C++)\n", bareLoad,
@@ -242,6 +252,7 @@ int main(int argc, char** argv)
                 "= %.2fx the file\n",
                 memoryBefore, memoryPeak, memoryPeak - memoryBefore,
                 (memoryPeak - memoryBefore) / fileMB);
+    std::printf("list memory / file size: %.2f\n", (memoryPeak - memoryBefore) / fileMB);
 
     for (const Filter& f : filters) {
         list.clear();

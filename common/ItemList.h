@@ -50,11 +50,9 @@ public:
     // True when an item has exactly this text (code unit by code unit).
     bool contains(const QString& text) const;
 
-    // Display settings of the list's single column.
+    // Header text of the list's single column; its width is the view's.
     QString headerText() const { return m_headerText; }
     void setHeaderText(const QString& text);
-    int columnWidthTwips() const { return m_columnWidthTwips; }
-    void setColumnWidthTwips(int twips) { m_columnWidthTwips = twips; }
 
     // Publishes appended items to attached views now instead of at the next
     // event loop turn.
@@ -93,7 +91,6 @@ private:
     mutable bool m_indexed = false;
 
     QString m_headerText;
-    int m_columnWidthTwips = 0;
 };
 
 } // namespace hostrake

@@ -3,6 +3,7 @@
 #include "UrlInputCommands.h"
 
 #include <QDir>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,6 +24,7 @@ private Q_SLOTS:
     void clearTouchesOnlyTheUrlList();
     void filters_data();
     void filters();
+    void filtersFollowTheLowerCasingRule();
     void droppedFilesAndPaste();
 
 private:
@@ -186,6 +188,40 @@ void TestUrlInputCommands::filters_data()
                                   << u"ärger"_qs << QStringList{"http://x.de/"};
     QTest::newRow("empty list") << false << QStringList{} << "x" << QStringList{};
     QTest::newRow("cancel") << true << QStringList{"x"} << QString() << QStringList{"x"};
+}
+
+// Random items and texts from letters whose lower-case forms are unusual
+// (longer, ASCII from beyond Latin-1, context-dependent in other systems),
+// filtered against the rule itself: the lower-case text in the lower-case item.
+void TestUrlInputCommands::filtersFollowTheLowerCasingRule()
+{
+    const QString letters = u"aAkKsSiI.\u212A\u0130\u0131\u00DF\u1E9E\u03A3\u03C3\u03C2\u00B5"
+                            u"\u00C0\u00E0\u00FF\u0178\u017F\u0307\U00010400\U00010428"_qs;
+    QRandomGenerator random(13);
+    const auto pick = [&](int length) {
+        QString s;
+        for (int i = 0; i < length; ++i)
+            s += letters.at(random.bounded(int(letters.size())));
+        return s;
+    };
+    for (int round = 0; round < 300; ++round) {
+        QStringList items;
+        for (int i = 0; i < 20; ++i)
+            items.append(pick(random.bounded(6)));
+        const QString text = pick(1 + random.bounded(3));
+        const bool containing = round % 2 == 0;
+        QStringList expected;
+        for (const QString& item : std::as_const(items)) {
+            if (item.toLower().contains(text.toLower()) != containing)
+                expected.append(item);
+        }
+        FakeWindow w;
+        w.urls.append(items);
+        w.dialogs.inputAnswers.enqueue(text);
+        UrlInputCommands commands(w.context);
+        containing ? commands.PushButton17_Click() : commands.PushButton3_Click();
+        QCOMPARE(FakeWindow::texts(w.urls), expected);
+    }
 }
 
 void TestUrlInputCommands::filters()

@@ -44,10 +44,8 @@ void Form1::Form_Load()
     setWindowIcon(appIcon());
 
     m_urls.setHeaderText(QStringLiteral("URL(s)"));
-    m_urls.setColumnWidthTwips(ListColumnWidthTwips);
     m_listView1->header()->resizeSection(0, twipsToPixels(ListColumnWidthTwips));
     m_results.setHeaderText(QStringLiteral("Result(s)"));
-    m_results.setColumnWidthTwips(ListColumnWidthTwips);
     m_listView2->header()->resizeSection(0, twipsToPixels(ListColumnWidthTwips));
 }
 
