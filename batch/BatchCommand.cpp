@@ -181,8 +181,13 @@ int BatchCommand::run()
     if (m_options.quiet && extraction.failureCount() + inputFailures > 0)
         message(QString::number(extraction.failureCount() + inputFailures)
                 + QStringLiteral(" failures"));
-    if (!writeOutput(extraction))
-        ok = false;
+    // A file named with -o is replaced only by the results of every input:
+    // after a failed input the old file stays as it was. Standard output
+    // still gets what was read, as a filter's output does.
+    if (ok || m_options.outputPath.isEmpty()) {
+        if (!writeOutput(extraction))
+            ok = false;
+    }
     return ok ? 0 : 1;
 }
 

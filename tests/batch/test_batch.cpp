@@ -201,6 +201,14 @@ void TestBatch::missingInput()
     QVERIFY2(err.contains(m_dir.path() + QStringLiteral(": Path/File access error")),
              qPrintable(err));
     QCOMPARE(p.readAllStandardOutput(), QByteArray("a.org\n"));
+
+    // With -o the old file stays untouched when any input fails.
+    const QString out = m_dir.filePath(QStringLiteral("kept.txt"));
+    writeFile(out, "old\r\n");
+    p.start(batchProgram(), {QStringLiteral("-o"), out, in, m_dir.path()});
+    QVERIFY(p.waitForFinished());
+    QCOMPARE(p.exitCode(), 1);
+    QCOMPARE(readAll(out), QByteArray("old\r\n"));
 }
 
 // A write that fails part-way (here: the file size limit, as a full disk
