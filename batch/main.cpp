@@ -16,7 +16,10 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Reduces the URLs of text files (one per line) to their distinct domains, exactly as the "
-        "Hostrake window does, and writes one result per line."));
+        "Hostrake window does, and writes one result per line.\n"
+        "Exit status: 0 when the run completed (URLs whose first label could not be taken are "
+        "reported, not failures), 1 when an input could not be read or the output could not be "
+        "written, 2 for a usage error."));
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")},
@@ -36,7 +39,16 @@ int main(int argc, char** argv)
                                  QStringLiteral("Text files of URLs; - or none reads standard "
                                                 "input."),
                                  QStringLiteral("[files...]"));
-    parser.process(app);
+    // Every usage error exits with 2, as input and output failures exit with 1.
+    if (!parser.parse(QCoreApplication::arguments())) {
+        std::fprintf(stderr, "hostrake-batch: %s\nTry 'hostrake-batch --help' for more.\n",
+                     parser.errorText().toLocal8Bit().constData());
+        return 2;
+    }
+    if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all")))
+        parser.showHelp(0);
+    if (parser.isSet(QStringLiteral("version")))
+        parser.showVersion();
 
     BatchOptions options;
     options.inputs = parser.positionalArguments();

@@ -48,6 +48,7 @@ private Q_SLOTS:
     void standardInputAndCounts();
     void failuresNameFileAndLine();
     void missingInput();
+    void usageErrorsExitWithTwo();
     void outputIsReplacedOnlyWhenComplete();
 
 private:
@@ -209,6 +210,20 @@ void TestBatch::missingInput()
     QVERIFY(p.waitForFinished());
     QCOMPARE(p.exitCode(), 1);
     QCOMPARE(readAll(out), QByteArray("old\r\n"));
+}
+
+void TestBatch::usageErrorsExitWithTwo()
+{
+    const QList<QStringList> usages{{QStringLiteral("--no-such-option")},
+                                    {QStringLiteral("-o"), QString()},
+                                    {QStringLiteral("-o")}};
+    for (const QStringList& arguments : usages) {
+        QProcess p;
+        p.start(batchProgram(), arguments);
+        p.closeWriteChannel();
+        QVERIFY(p.waitForFinished());
+        QCOMPARE(p.exitCode(), 2);
+    }
 }
 
 // A write that fails part-way (here: the file size limit, as a full disk
