@@ -1,7 +1,6 @@
 #include "BatchCommand.h"
 
 #include "BatchExtraction.h"
-#include "FileExists.h"
 #include "LineBlockReader.h"
 #include "ResultBytes.h"
 #include "ResultFile.h"
@@ -10,6 +9,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace hostrake {
@@ -79,13 +83,19 @@ bool BatchCommand::readInput(const QString& input, BatchExtraction& extraction)
             return false;
         }
     } else {
-        if (!FileExists(input)) {
-            message(source + QStringLiteral(": File not found"));
-            return false;
-        }
-        file.setFileName(input);
-        if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-            message(source + QStringLiteral(": ") + RuntimeFailure::openFailure(input).description());
+        // A command-line user is told the system's reason ("No such file or
+        // directory", "Is a directory", "Permission denied").
+        const int fd = ::open(QFile::encodeName(input).constData(), O_RDONLY | O_CLOEXEC);
+        struct stat status {};
+        const int error = fd < 0 ? errno : ::fstat(fd, &status) != 0 ? errno
+                                        : S_ISDIR(status.st_mode)   ? EISDIR
+                                                                    : 0;
+        if (error != 0 || !file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered,
+                                     QFileDevice::AutoCloseHandle)) {
+            if (fd >= 0 && !file.isOpen())
+                ::close(fd);
+            message(source + QStringLiteral(": ")
+                    + QString::fromLocal8Bit(std::strerror(error != 0 ? error : EIO)));
             return false;
         }
     }

@@ -198,8 +198,8 @@ void TestBatch::missingInput()
     QVERIFY(p.waitForFinished());
     QCOMPARE(p.exitCode(), 1);
     const QString err = QString::fromUtf8(p.readAllStandardError());
-    QVERIFY2(err.contains(QStringLiteral("missing.txt: File not found")), qPrintable(err));
-    QVERIFY2(err.contains(m_dir.path() + QStringLiteral(": Path/File access error")),
+    QVERIFY2(err.contains(QStringLiteral("missing.txt: No such file or directory")), qPrintable(err));
+    QVERIFY2(err.contains(m_dir.path() + QStringLiteral(": Is a directory")),
              qPrintable(err));
     QCOMPARE(p.readAllStandardOutput(), QByteArray("a.org\n"));
 
