@@ -46,11 +46,11 @@ qint64 monotonicNs()
 // The ping of the online check, replaced by a local command with a reply.
 class ReplyingRunner final : public CommandRunner {
 public:
-    QString output(const QString&, bool out, bool err, bool conversion) override
+    QString output(const QString&, bool out, bool err) override
     {
         const QString text = m_real.output(
             QStringLiteral("printf \"64 bytes from 127.0.0.1: icmp_seq=1 ttl=64 time=0.04 ms\\n\""),
-            out, err, conversion);
+            out, err);
         endedAt = monotonicNs();
         return text;
     }

@@ -16,6 +16,12 @@ struct FileDialogSetup {
     quint32 flags = 0;
     QString title;
     QString filter; // "Description|pattern|Description|pattern|"
+
+    // The filter both the open and the save command show.
+    static QString textFilesFilter()
+    {
+        return QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*|");
+    }
 };
 
 namespace FileDialogFlag {
@@ -23,6 +29,9 @@ constexpr quint32 ReadOnly = 0x1;
 constexpr quint32 AllowMultiSelect = 0x200;
 constexpr quint32 Explorer = 0x80000;
 constexpr quint32 LongNames = 0x200000;
+// What both the open and the save command set. The save command asks about
+// overwriting by itself, so the dialog's own prompt is not requested.
+constexpr quint32 OpenAndSave = LongNames | Explorer | AllowMultiSelect | ReadOnly;
 } // namespace FileDialogFlag
 
 // Everything modal that a command handler shows. The program uses real Qt

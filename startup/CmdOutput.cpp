@@ -3,11 +3,14 @@
 #include "RuntimeFailure.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,11 +24,15 @@ namespace hostrake {
 namespace {
 
 constexpr int ReadSize = 1024;
+constexpr int WaitSliceMs = 50;
 
 // One open descriptor, closed when it goes out of scope.
 class Fd {
 public:
-    explicit Fd(int fd = -1) : m_fd(fd) {}
+    explicit Fd(int fd = -1)
+        : m_fd(fd)
+    {
+    }
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
     ~Fd() { reset(); }
@@ -59,8 +66,7 @@ bool keepAboveStandardStreams(int& fd)
 
 // Starts the child with its streams joined to writeFd as asked; returns the
 // child's id, or -1 when it cannot be started.
-pid_t spawnChild(const QStringList& arguments, int writeFd, bool captureStdOut,
-                 bool captureStdErr)
+pid_t spawnChild(const QStringList& arguments, int writeFd, bool captureStdOut, bool captureStdErr)
 {
     std::vector<QByteArray> encoded;
     encoded.reserve(size_t(arguments.size()));
@@ -81,15 +87,15 @@ pid_t spawnChild(const QStringList& arguments, int writeFd, bool captureStdOut,
     if (captureStdOut)
         prepared = prepared && posix_spawn_file_actions_adddup2(&actions, writeFd, 1) == 0;
     else
-        prepared = prepared
-                   && posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0) == 0;
+        prepared = prepared &&
+                   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0) == 0;
     if (captureStdErr)
         prepared = prepared && posix_spawn_file_actions_adddup2(&actions, writeFd, 2) == 0;
     else
-        prepared = prepared
-                   && posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0) == 0;
-    prepared = prepared
-               && posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0) == 0;
+        prepared = prepared &&
+                   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0) == 0;
+    prepared =
+        prepared && posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0) == 0;
 
     pid_t pid = -1;
     // posix_spawnp reports a program it cannot find or run through its
@@ -102,18 +108,28 @@ pid_t spawnChild(const QStringList& arguments, int writeFd, bool captureStdOut,
 
 // Owns the read end and the child while the output is read: whatever way
 // the reading ends, the descriptor is closed and the child reaped, so no
-// descriptor leaks and no zombie stays behind.
-// The read end goes first, so a child still writing gets EPIPE instead of
-// blocking forever on a full pipe while it is waited for.
+// descriptor leaks and no zombie stays behind. A child still running then
+// (a bound ended the capture, or it closed its streams and runs on) is
+// killed first, so the wait is never longer than its death takes.
 class RunningChild {
 public:
-    RunningChild(Fd& readEnd, pid_t pid) : m_readEnd(readEnd), m_pid(pid) {}
+    RunningChild(Fd& readEnd, pid_t pid)
+        : m_readEnd(readEnd)
+        , m_pid(pid)
+    {
+    }
     RunningChild(const RunningChild&) = delete;
     RunningChild& operator=(const RunningChild&) = delete;
     ~RunningChild()
     {
         m_readEnd.reset();
         int status = 0;
+        pid_t reaped;
+        while ((reaped = ::waitpid(m_pid, &status, WNOHANG)) < 0 && errno == EINTR) {
+        }
+        if (reaped != 0)
+            return;
+        ::kill(m_pid, SIGKILL);
         while (::waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
         }
     }
@@ -169,14 +185,14 @@ private:
 } // namespace
 
 QString GetCommandOutput(const QString& commandLine, bool captureStdOut, bool captureStdErr,
-                         bool consoleConversion)
+                         const CaptureBounds& bounds)
 {
-    Q_UNUSED(consoleConversion) // one encoding for console and programs on this system
     if (!captureStdOut && !captureStdErr)
         throw RuntimeFailure::invalidArgument();
 
     int fds[2] = {-1, -1};
-    if (::pipe2(fds, O_CLOEXEC) != 0)
+    const QDeadlineTimer deadline(bounds.maxMilliseconds);
+    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
         return {};
     Fd readEnd(fds[0]);
     Fd writeEnd(fds[1]);
@@ -197,13 +213,20 @@ QString GetCommandOutput(const QString& commandLine, bool captureStdOut, bool ca
     QString result;
     Utf8Stream decoder;
     char buffer[ReadSize];
-    for (;;) {
+    qsizetype left = bounds.maxBytes;
+    while (left > 0 && !deadline.hasExpired()) {
         QCoreApplication::processEvents();
-        const ssize_t n = ::read(readEnd.get(), buffer, ReadSize);
-        if (n < 0 && errno == EINTR)
+        // Short waits, so that window events keep running.
+        pollfd ready{readEnd.get(), POLLIN, 0};
+        const int waitMs = int(qBound<qint64>(0, deadline.remainingTime(), qint64(WaitSliceMs)));
+        if (::poll(&ready, 1, waitMs) == 0)
+            continue;
+        const ssize_t n = ::read(readEnd.get(), buffer, size_t(qMin<qsizetype>(ReadSize, left)));
+        if (n < 0 && (errno == EINTR || errno == EAGAIN))
             continue;
         if (n <= 0) // end of the pipe, or a read error
             break;
+        left -= n;
         result += decoder.feed(QByteArrayView(buffer, n));
     }
     result += decoder.finish();

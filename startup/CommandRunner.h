@@ -9,8 +9,7 @@ namespace hostrake {
 class CommandRunner {
 public:
     virtual ~CommandRunner() = default;
-    virtual QString output(const QString& commandLine, bool captureStdOut, bool captureStdErr,
-                           bool consoleConversion) = 0;
+    virtual QString output(const QString& commandLine, bool captureStdOut, bool captureStdErr) = 0;
 };
 
 } // namespace hostrake

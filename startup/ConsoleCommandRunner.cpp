@@ -5,9 +5,9 @@
 namespace hostrake {
 
 QString ConsoleCommandRunner::output(const QString& commandLine, bool captureStdOut,
-                                     bool captureStdErr, bool consoleConversion)
+                                     bool captureStdErr)
 {
-    return GetCommandOutput(commandLine, captureStdOut, captureStdErr, consoleConversion);
+    return GetCommandOutput(commandLine, captureStdOut, captureStdErr);
 }
 
 } // namespace hostrake

@@ -30,7 +30,7 @@ bool PingReplyFound(const QString& output)
 
 void CheckOnline(CommandRunner& commands, Dialogs& dialogs)
 {
-    const QString output = commands.output(OnlineCheckCommand(), true, false, true);
+    const QString output = commands.output(OnlineCheckCommand(), true, false);
     // An empty capture means the ping printed nothing or could not run at
     // all: no reply either way, so it warns like a timeout does.
     if (!PingReplyFound(output))

@@ -1,6 +1,7 @@
 #include "AppInfo.h"
 #include "CenterPosition.h"
 #include "Fakes.h"
+#include "FileChooser.h"
 #include "Form1.h"
 #include "QtDialogs.h"
 #include "StartupEnvironment.h"
@@ -9,8 +10,10 @@
 
 #include <QAction>
 #include <QBuffer>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QImageWriter>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
@@ -71,7 +74,7 @@ QByteArray cursorFile()
     if (!writer.write(image))
         return {};
     QByteArray bytes = buffer.data();
-    bytes[2] = 2; // type: cursor
+    bytes[2] = 2;  // type: cursor
     bytes[10] = 3; // hot spot x
     bytes[12] = 4; // hot spot y
     return bytes;
@@ -103,9 +106,13 @@ private Q_SLOTS:
     void listEditing();
     void help();
     void startExtractingByClick();
-    void dialogFilterAndSelectionForms();
+    void openDialogAnswers_data();
+    void openDialogAnswers();
     void tickingResults();
     void dropFilesOnTheUrlList();
+
+private:
+    QTemporaryDir m_dir;
 };
 
 void TestForm1::layout_data()
@@ -167,10 +174,10 @@ void TestForm1::windowIsFixedAndWhite()
                             "to reveal full names."));
 
     // Tab order: the designed one, "Help" last; the progress bar takes no focus.
-    const QStringList designed{"ListView1",   "ListView2",    "PushButton13", "PushButton11",
-                               "PushButton17", "PushButton3",  "PushButton2",  "PushButton6",
-                               "PushButton12", "PushButton1",  "PushButton9",
-                               "PushButton4",  "PushButton5",  "PushButton8"};
+    const QStringList designed{"ListView1",    "ListView2",   "PushButton13", "PushButton11",
+                               "PushButton17", "PushButton3", "PushButton2",  "PushButton6",
+                               "PushButton12", "PushButton1", "PushButton9",  "PushButton4",
+                               "PushButton5",  "PushButton8"};
     QStringList order;
     QWidget* w = h.list("ListView1");
     for (int i = 0; i < 200 && order.size() < designed.size(); ++i, w = w->nextInFocusChain()) {
@@ -185,8 +192,7 @@ void TestForm1::startUpSequence()
     Harness h;
     h.form->Form_Load();
     // Caption comes after every environment step.
-    QCOMPARE(h.startup.steps,
-             (QStringList{"skin:", "online:", "home:", "splash:"}));
+    QCOMPARE(h.startup.steps, (QStringList{"skin:", "online:", "home:", "splash:"}));
     QCOMPARE(h.form->windowTitle(), QStringLiteral("Hostrake"));
     QVERIFY(!h.form->windowIcon().isNull());
     for (const char* name : {"ListView1", "ListView2"}) {
@@ -268,8 +274,8 @@ void TestForm1::pointerRule()
     h.form->show();
     QVERIFY(QTest::qWaitForWindowExposed(h.form.get()));
     h.form->setShape(PointerShape(before));
-    QWidget* target = over == QLatin1String("Form1") ? h.form.get()
-                                                     : h.form->findChild<QWidget*>(over);
+    QWidget* target =
+        over == QLatin1String("Form1") ? h.form.get() : h.form->findChild<QWidget*>(over);
     if (auto* view = qobject_cast<QTreeView*>(target))
         target = view->viewport();
     sendMouseMove(target);
@@ -284,14 +290,18 @@ void TestForm1::listEditing_data()
     QTest::addColumn<QString>("how");
     QTest::addColumn<int>("selectedRow"); // -1: nothing selected
     QTest::addColumn<QStringList>("left");
-    QTest::newRow("double-click url") << "ListView1" << "dblclick" << 1 << QStringList{"a", "c"};
-    QTest::newRow("double-click result") << "ListView2" << "dblclick" << 0 << QStringList{"b", "c"};
-    QTest::newRow("delete url") << "ListView1" << "delete" << 2 << QStringList{"a", "b"};
-    QTest::newRow("shift+delete result") << "ListView2" << "shift+delete" << 1
-                                         << QStringList{"a", "c"};
-    QTest::newRow("delete, none selected") << "ListView1" << "delete" << -1
-                                           << QStringList{"a", "b", "c"};
-    QTest::newRow("other key") << "ListView1" << "backspace" << 1 << QStringList{"a", "b", "c"};
+    QTest::newRow("double-click url") << "ListView1"
+                                      << "dblclick" << 1 << QStringList{"a", "c"};
+    QTest::newRow("double-click result") << "ListView2"
+                                         << "dblclick" << 0 << QStringList{"b", "c"};
+    QTest::newRow("delete url") << "ListView1"
+                                << "delete" << 2 << QStringList{"a", "b"};
+    QTest::newRow("shift+delete result") << "ListView2"
+                                         << "shift+delete" << 1 << QStringList{"a", "c"};
+    QTest::newRow("delete, none selected") << "ListView1"
+                                           << "delete" << -1 << QStringList{"a", "b", "c"};
+    QTest::newRow("other key") << "ListView1"
+                               << "backspace" << 1 << QStringList{"a", "b", "c"};
 }
 
 void TestForm1::listEditing()
@@ -309,8 +319,8 @@ void TestForm1::listEditing()
     QCoreApplication::processEvents();
 
     auto* view = h.form->findChild<QTreeView*>(list);
-    ItemList& edited = list == QLatin1String("ListView1") ? h.form->urlList()
-                                                          : h.form->resultList();
+    ItemList& edited =
+        list == QLatin1String("ListView1") ? h.form->urlList() : h.form->resultList();
     ItemList& other = &edited == &h.form->urlList() ? h.form->resultList() : h.form->urlList();
     if (selectedRow >= 0)
         view->selectionModel()->select(view->model()->index(selectedRow, 0),
@@ -320,8 +330,8 @@ void TestForm1::listEditing()
         QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
     } else {
         const Qt::Key key = how == QLatin1String("backspace") ? Qt::Key_Backspace : Qt::Key_Delete;
-        const auto mods = how.startsWith(QLatin1String("shift")) ? Qt::ShiftModifier
-                                                                 : Qt::NoModifier;
+        const auto mods =
+            how.startsWith(QLatin1String("shift")) ? Qt::ShiftModifier : Qt::NoModifier;
         view->setFocus();
         QTest::keyClick(view, key, mods);
     }
@@ -337,8 +347,8 @@ void TestForm1::help()
     QTest::mouseClick(h.button("PushButton8"), Qt::LeftButton);
     QCOMPARE(h.dialogs.shown.size(), 1);
     const auto& box = h.dialogs.shown.first();
-    QCOMPARE(box.text, QStringLiteral("Questions? Please contact Team Velsmoor at ")
-                           + AppInfo::contactPage());
+    QCOMPARE(box.text, QStringLiteral("Questions? Please contact Team Velsmoor at ") +
+                           AppInfo::contactPage());
     QVERIFY(box.text.endsWith(QStringLiteral("/contact/")));
     QCOMPARE(box.title, QStringLiteral("Hostrake"));
     QCOMPARE(box.buttons, MessageButtons::Ok);
@@ -353,8 +363,8 @@ void TestForm1::startExtractingByClick()
     h.form->Form_Load();
     h.form->show();
     QVERIFY(QTest::qWaitForWindowExposed(h.form.get()));
-    h.form->urlList().append(QStringList{"http://www.example.org/a", "http://mail.example.org/b",
-                                         "HTTP://10.0.0.1/"});
+    h.form->urlList().append(
+        QStringList{"http://www.example.org/a", "http://mail.example.org/b", "HTTP://10.0.0.1/"});
     auto* bar = h.form->findChild<QProgressBar*>(QStringLiteral("ProgressBar1"));
     int barWhenDone = -1;
     PointerShape pointerWhenDone = PointerShape::Busy;
@@ -371,14 +381,37 @@ void TestForm1::startExtractingByClick()
     QTRY_COMPARE(h.list("ListView2")->model()->rowCount(), 2);
 }
 
-void TestForm1::dialogFilterAndSelectionForms()
+void TestForm1::openDialogAnswers_data()
 {
-    QCOMPARE(QtDialogs::nameFilters(QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*|")),
-             (QStringList{"Text Files (*.txt) (*.txt)", "All Files (*.*) (*)"}));
-    QCOMPARE(QtDialogs::joinSelection({}), QString());
-    QCOMPARE(QtDialogs::joinSelection({"/d/a.txt"}), QStringLiteral("/d/a.txt"));
-    QCOMPARE(QtDialogs::joinSelection({"/d/a.txt", "/d/b.txt"}),
-             QStringLiteral("/d") + QChar(u'\0') + "a.txt" + QChar(u'\0') + "b.txt");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("answer");
+    const QString d = m_dir.path();
+    const QChar nul(u'\0');
+    QTest::newRow("name of no file") << "gone.txt" << d + "/one/gone.txt";
+    QTest::newRow("two in the folder")
+        << "\"a.txt\" \"gone.txt\"" << d + "/one" + nul + "a.txt" + nul + "gone.txt";
+    QTest::newRow("two folders") << "\"" + d + "/one/a.txt\" \"" + d + "/two/b.txt\""
+                                 << d + nul + "one/a.txt" + nul + "two/b.txt";
+}
+
+void TestForm1::openDialogAnswers()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, answer);
+    QVERIFY(QDir(m_dir.path()).mkpath("one") && QDir(m_dir.path()).mkpath("two"));
+    FileDialogSetup setup{
+        {}, FileDialogFlag::OpenAndSave, "Open", FileDialogSetup::textFilesFilter()};
+    FileChooser dialog(nullptr, setup, QFileDialog::AcceptOpen);
+    dialog.setDirectory(m_dir.filePath("one"));
+    QStringList shown;
+    const auto* types = dialog.findChild<QComboBox*>("fileTypeCombo");
+    for (int i = 0; types && i < types->count(); ++i)
+        shown << types->itemText(i);
+    QCOMPARE(shown, (QStringList{"Text Files (*.txt)", "All Files (*.*)"}));
+    dialog.findChild<QLineEdit*>("fileNameEdit")->setText(typed);
+    dialog.accept();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(QtDialogs::joinSelection(dialog.chosenFiles()), answer);
 }
 
 void TestForm1::tickingResults()

@@ -53,7 +53,10 @@ public:
 
 class FixedRandom : public RandomSource {
 public:
-    explicit FixedRandom(double r) : value(r) {}
+    explicit FixedRandom(double r)
+        : value(r)
+    {
+    }
     double next() override { return ++draws, value; }
     double value;
     int draws = 0;
@@ -61,14 +64,13 @@ public:
 
 class FakeRunner : public CommandRunner {
 public:
-    QString output(const QString& commandLine, bool out, bool err, bool conversion) override
+    QString output(const QString& commandLine, bool out, bool err) override
     {
-        calls.append(
-            QStringLiteral("%1 %2%3%4").arg(commandLine).arg(out).arg(err).arg(conversion));
+        calls.append(QStringLiteral("%1 %2%3").arg(commandLine).arg(out).arg(err));
         return reply;
     }
     QString reply;
-    QStringList calls; // command line, then the three flags as digits
+    QStringList calls; // command line, then the two flags as digits
 };
 
 class RecordingBrowser : public BrowserLauncher {
@@ -81,7 +83,10 @@ public:
 // time the skin file is loaded.
 class RecordingSkin : public SkinFramework {
 public:
-    explicit RecordingSkin(QWidget& window) : m_window(window) {}
+    explicit RecordingSkin(QWidget& window)
+        : m_window(window)
+    {
+    }
     void loadSkin(const QString& path, const QString& variant) override
     {
         calls.append(QStringLiteral("load %1 [%2]").arg(path, variant));

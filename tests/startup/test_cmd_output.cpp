@@ -2,6 +2,8 @@
 #include "RuntimeFailure.h"
 
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -19,6 +21,11 @@ private Q_SLOTS:
     void characterSplitBetweenReads_data();
     void characterSplitBetweenReads();
     void errorsLeaveNothingBehind();
+    void bounds_data();
+    void bounds();
+
+private:
+    QTemporaryDir m_dir;
 };
 
 void TestCmdOutput::capture_data()
@@ -43,10 +50,10 @@ void TestCmdOutput::capture_data()
     QTest::newRow("both") << mixed << true << true << QStringLiteral("outerr");
     QTest::newRow("quotes, no shell") << QStringLiteral("printf \"%s|%s\" \"a b\" $HOME") << true
                                       << false << QStringLiteral("a b|$HOME");
-    QTest::newRow("no such program") << QStringLiteral("hostrake-no-such-program -n 1") << true
-                                     << false << FailedToStartText();
-    QTest::newRow("not executable") << QStringLiteral("/etc/passwd") << true << false
-                                    << FailedToStartText();
+    QTest::newRow("no such program")
+        << QStringLiteral("hostrake-no-such-program -n 1") << true << false << FailedToStartText();
+    QTest::newRow("not executable")
+        << QStringLiteral("/etc/passwd") << true << false << FailedToStartText();
     QTest::newRow("empty line") << QString() << true << false << FailedToStartText();
 }
 
@@ -56,7 +63,7 @@ void TestCmdOutput::capture()
     QFETCH(bool, stdOut);
     QFETCH(bool, stdErr);
     QFETCH(QString, expected);
-    QCOMPARE(GetCommandOutput(commandLine, stdOut, stdErr, true), expected);
+    QCOMPARE(GetCommandOutput(commandLine, stdOut, stdErr), expected);
 }
 
 void TestCmdOutput::characterSplitBetweenReads_data()
@@ -97,10 +104,10 @@ void TestCmdOutput::errorsLeaveNothingBehind()
     bool eventRan = false;
     QTimer::singleShot(0, this, [&] { eventRan = true; });
     for (int i = 0; i < 20; ++i) {
-        GetCommandOutput(QStringLiteral("seq 1 2000"), true, true, true);
+        GetCommandOutput(QStringLiteral("seq 1 2000"), true, true);
         GetCommandOutput(QStringLiteral("hostrake-no-such-program"));
         try {
-            GetCommandOutput(QStringLiteral("true"), false, false, true);
+            GetCommandOutput(QStringLiteral("true"), false, false);
             QFAIL("nothing to capture, but no failure");
         } catch (const RuntimeFailure& failure) {
             QCOMPARE(failure.number(), 5);
@@ -111,6 +118,36 @@ void TestCmdOutput::errorsLeaveNothingBehind()
     int status = 0; // every child has been waited for: none is left, not even a zombie
     QCOMPARE(::waitpid(-1, &status, WNOHANG), -1);
     QCOMPARE(errno, ECHILD);
+}
+
+void TestCmdOutput::bounds_data()
+{
+    QTest::addColumn<QString>("commandLine");
+    QTest::addColumn<int>("maxBytes");
+    QTest::addColumn<int>("maxMs");
+    QTest::addColumn<QString>("expected");
+    // A child that gets past the point where the capture should have ended
+    // it leaves this file behind.
+    const QString late = QStringLiteral("; touch ") + m_dir.filePath(QStringLiteral("late"));
+    QTest::newRow("floods") << QStringLiteral("yes") << 4096 << 60000
+                            << QStringLiteral("y\n").repeated(2048);
+    QTest::newRow("hangs") << "/bin/sh -c \"printf x; sleep 30" + late + "\"" << 4096 << 300
+                           << QStringLiteral("x");
+    QTest::newRow("closes its output, runs on")
+        << "/bin/sh -c \"printf x; exec >&-; sleep 2" + late + "\"" << 4096 << 60000
+        << QStringLiteral("x");
+}
+
+void TestCmdOutput::bounds()
+{
+    QFETCH(QString, commandLine);
+    QFETCH(int, maxBytes);
+    QFETCH(int, maxMs);
+    QFETCH(QString, expected);
+    QCOMPARE(GetCommandOutput(commandLine, true, false, CaptureBounds{maxBytes, maxMs}), expected);
+    QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("late"))));
+    int status = 0; // the child has been ended and waited for
+    QCOMPARE(::waitpid(-1, &status, WNOHANG), -1);
 }
 
 QTEST_GUILESS_MAIN(TestCmdOutput)

@@ -82,8 +82,8 @@ void TestStartupRoutines::checkOnline_data()
 {
     QTest::addColumn<QString>("output");
     QTest::addColumn<bool>("warned");
-    QTest::newRow("Windows reply") << "Reply from 142.250.74.4: bytes=32 time=14ms TTL=117"
-                                   << false;
+    QTest::newRow("Windows reply")
+        << "Reply from 142.250.74.4: bytes=32 time=14ms TTL=117" << false;
     QTest::newRow("capital B") << "Reply from 142.250.74.4: Bytes=32 time=14ms TTL=117" << false;
     QTest::newRow("Unix reply")
         << "PING www.google.com (142.250.74.4) 56(84) bytes of data.\n64 bytes from "
@@ -107,7 +107,7 @@ void TestStartupRoutines::checkOnline()
     runner.reply = output;
     FakeDialogs dialogs;
     CheckOnline(runner, dialogs);
-    QCOMPARE(runner.calls, QStringList{QStringLiteral("ping -c 1 -w 3 www.google.com 101")});
+    QCOMPARE(runner.calls, QStringList{QStringLiteral("ping -c 1 -w 3 www.google.com 10")});
     QCOMPARE(dialogs.shown.size(), warned ? 1 : 0);
     if (warned) {
         const ShownDialog& box = dialogs.shown.first();
@@ -148,12 +148,12 @@ void TestStartupRoutines::skinFile()
     ApplySkin(w.main, program.path(), skin);
 
     const bool applied = kind == QLatin1String("file") || kind == QLatin1String("link");
-    const QStringList calls{"load " + path + " []", "options", "options = 17", "dialogs 1",
-                            "reject 1", "attach Form1"};
+    const QStringList calls{
+        "load " + path + " []", "options", "options = 17", "dialogs 1", "reject 1", "attach Form1"};
     QCOMPARE(skin.calls, applied ? calls : QStringList());
     if (applied)
         QCOMPARE(skin.backgroundAtLoad, buttonFace()); // recoloured before the skin loads
-    for (QWidget* c : w.recoloured) // white otherwise, inherited from the window
+    for (QWidget* c : w.recoloured)                    // white otherwise, inherited from the window
         QCOMPARE(c->palette().color(QPalette::Window) == buttonFace(), applied);
     for (QWidget* c : w.kept)
         QVERIFY(!c->autoFillBackground());
@@ -169,8 +169,8 @@ void TestStartupRoutines::skinEngine_data()
                                  << true;
     QTest::newRow("option bit off") << QByteArray("QWidget {}") << 0u << true << false;
     QTest::newRow("brace in a comment") << QByteArray("/* } */ QLabel {}") << 1u << true << true;
-    QTest::newRow("brace in a string") << QByteArray("QLabel { qproperty-text: \"{\"; }") << 1u
-                                       << true << true;
+    QTest::newRow("brace in a string")
+        << QByteArray("QLabel { qproperty-text: \"{\"; }") << 1u << true << true;
     QTest::newRow("cut short") << QByteArray("QWidget { color: red;") << 1u << true << false;
     QTest::newRow("cut short, kept") << QByteArray("QWidget { color: red;") << 1u << false << true;
     QTest::newRow("not UTF-8") << QByteArray("QLabel { font-family: \"\xE9\"; }") << 1u << true
@@ -243,7 +243,7 @@ void TestStartupRoutines::randomSourceIsFresh()
 void TestStartupRoutines::desktopStartupStepsGoOnAfterFailures()
 {
     struct ThrowingRunner : CommandRunner {
-        QString output(const QString&, bool, bool, bool) override
+        QString output(const QString&, bool, bool) override
         {
             throw std::runtime_error("no process table");
         }
@@ -271,8 +271,8 @@ void TestStartupRoutines::desktopStartupStepsGoOnAfterFailures()
     // The program's own environment, off the user's settings; the steps that
     // would ping or open a browser are left out.
     QTemporaryDir store;
-    auto real = makeDesktopStartup(dialogs, program.path(),
-                                   std::make_unique<QSettingsStore>(store.path()));
+    auto real =
+        makeDesktopStartup(dialogs, program.path(), std::make_unique<QSettingsStore>(store.path()));
     Window skinned;
     real->applySkin(skinned.main);
     QCOMPARE(skinned.main.styleSheet(), QStringLiteral("QWidget {}"));

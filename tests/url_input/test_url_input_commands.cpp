@@ -1,6 +1,6 @@
-#include "UrlReducer.h"
 #include "Fakes.h"
 #include "UrlInputCommands.h"
+#include "UrlReducer.h"
 
 #include <QDir>
 #include <QRandomGenerator>
@@ -39,32 +39,36 @@ void TestUrlInputCommands::openDialog_data()
     QTest::addColumn<QList<int>>("reportLines");
 
     const QString dir = m_dir.path();
-    for (const auto& [name, bytes] : {std::pair{"a.txt", "a1\r\na2\r\n"}, {"b.txt", "b1\nb2"},
-                                      {"c.txt", "c1\r"}}) {
+    for (const auto& [name, bytes] :
+         {std::pair{"a.txt", "a1\r\na2\r\n"}, {"b.txt", "b1\nb2"}, {"c.txt", "c1\r"}}) {
         QFile f(m_dir.filePath(QString::fromLatin1(name)));
         QVERIFY(f.open(QIODevice::WriteOnly) && f.write(bytes) > 0);
     }
     QDir(dir).mkdir(QStringLiteral("sub"));
+    QFile sub(m_dir.filePath(QStringLiteral("sub/d.txt")));
+    QVERIFY(sub.open(QIODevice::WriteOnly) && sub.write("d1") > 0);
     // Opens, then fails on the first read.
     QFile::link(QStringLiteral("/proc/self/mem"), m_dir.filePath(QStringLiteral("mem.txt")));
     const QChar nul(u'\0');
 
     QTest::newRow("cancel") << QString() << QStringList{} << 0 << QList<int>{};
-    QTest::newRow("one full path") << dir + "/b.txt" << QStringList{"b1", "b2"} << 0
-                                   << QList<int>{};
+    QTest::newRow("one full path")
+        << dir + "/b.txt" << QStringList{"b1", "b2"} << 0 << QList<int>{};
     QTest::newRow("three names, in the dialog's order")
         << dir + nul + "c.txt" + nul + "a.txt" + nul + "b.txt"
         << QStringList{"c1", "a1", "a2", "b1", "b2"} << 0 << QList<int>{};
     QTest::newRow("folder ending with a separator")
         << dir + "/" + nul + "a.txt" + nul + "c.txt" << QStringList{"a1", "a2", "c1"} << 0
         << QList<int>{};
+    QTest::newRow("files from two folders") << dir + nul + "sub/d.txt" + nul + "a.txt"
+                                            << QStringList{"d1", "a1", "a2"} << 0 << QList<int>{};
     QTest::newRow("missing file in the middle")
-        << dir + nul + "a.txt" + nul + "gone.txt" + nul + "c.txt"
-        << QStringList{"a1", "a2", "c1"} << 1 << QList<int>{};
-    QTest::newRow("folder as the one file") << dir + "/sub" << QStringList{} << 0
-                                            << QList<int>{118};
-    QTest::newRow("unreadable one file") << dir + "/mem.txt" << QStringList{} << 0
-                                         << QList<int>{118};
+        << dir + nul + "a.txt" + nul + "gone.txt" + nul + "c.txt" << QStringList{"a1", "a2", "c1"}
+        << 1 << QList<int>{};
+    QTest::newRow("folder as the one file")
+        << dir + "/sub" << QStringList{} << 0 << QList<int>{118};
+    QTest::newRow("unreadable one file")
+        << dir + "/mem.txt" << QStringList{} << 0 << QList<int>{118};
     QTest::newRow("folder and unreadable file among several")
         << dir + nul + "sub" + nul + "a.txt" + nul + "mem.txt" + nul + "c.txt"
         << QStringList{"a1", "a2", "c1"} << 0 << QList<int>{130, 130};
@@ -171,8 +175,8 @@ void TestUrlInputCommands::filters_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("expected");
 
-    const QStringList mixed{"HTTP://WWW.SHOP.COM/", "http://a.org/", "http://Shop.net/",
-                            "http://www.shop.de/", "http://b.org/shopping", "",
+    const QStringList mixed{"HTTP://WWW.SHOP.COM/", "http://a.org/",         "http://Shop.net/",
+                            "http://www.shop.de/",  "http://b.org/shopping", "",
                             "http://sHoP.io/"};
     QTest::newRow("containing: start, runs, path, end")
         << true << mixed << "ShOp" << QStringList{"http://a.org/", ""};
@@ -180,10 +184,10 @@ void TestUrlInputCommands::filters_data()
         << false << mixed << "SHOP"
         << QStringList{"HTTP://WWW.SHOP.COM/", "http://Shop.net/", "http://www.shop.de/",
                        "http://b.org/shopping", "http://sHoP.io/"};
-    QTest::newRow("containing, none match") << true << QStringList{"ab", "b"} << "ABC"
-                                            << QStringList{"ab", "b"};
-    QTest::newRow("not containing, none match") << false << QStringList{"ab", "b"} << "ABC"
-                                                << QStringList{};
+    QTest::newRow("containing, none match")
+        << true << QStringList{"ab", "b"} << "ABC" << QStringList{"ab", "b"};
+    QTest::newRow("not containing, none match")
+        << false << QStringList{"ab", "b"} << "ABC" << QStringList{};
     QTest::newRow("beyond ASCII") << true << QStringList{u"http://ÄRGER.de/"_qs, "http://x.de/"}
                                   << u"ärger"_qs << QStringList{"http://x.de/"};
     QTest::newRow("empty list") << false << QStringList{} << "x" << QStringList{};

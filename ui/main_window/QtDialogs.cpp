@@ -1,6 +1,8 @@
 #include "QtDialogs.h"
 
-#include <QFileDialog>
+#include "FileChooser.h"
+
+#include <QDir>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -33,29 +35,12 @@ MessageAnswer QtDialogs::messageBox(const QString& text, const QString& title,
     }
 }
 
-QString QtDialogs::inputBox(const QString& prompt, const QString& title,
-                            const QString& defaultText)
+QString QtDialogs::inputBox(const QString& prompt, const QString& title, const QString& defaultText)
 {
     bool ok = false;
     const QString answer =
         QInputDialog::getText(m_parent, title, prompt, QLineEdit::Normal, defaultText, &ok);
     return ok ? answer : QString();
-}
-
-QStringList QtDialogs::nameFilters(const QString& barSeparated)
-{
-    const QStringList parts = barSeparated.split(QLatin1Char('|'));
-    QStringList filters;
-    for (int i = 0; i + 1 < parts.size(); i += 2) {
-        if (parts[i].isEmpty())
-            continue;
-        QString patterns = parts[i + 1];
-        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-        // "*.*" means every file, also those without a dot in their name.
-        patterns.replace(QStringLiteral("*.*"), QStringLiteral("*"));
-        filters.append(parts[i] + QStringLiteral(" (") + patterns + QLatin1Char(')'));
-    }
-    return filters;
 }
 
 QString QtDialogs::joinSelection(const QStringList& paths)
@@ -64,46 +49,38 @@ QString QtDialogs::joinSelection(const QStringList& paths)
         return {};
     if (paths.size() == 1)
         return paths.first();
-    QString joined = QFileInfo(paths.first()).absolutePath();
+    // The answer names one folder, so files from several folders are named
+    // relative to the deepest folder they all lie in (at worst the root).
+    QString folder = QFileInfo(paths.first()).absolutePath();
+    const auto holds = [](const QString& dir, const QString& path) {
+        return dir == QLatin1String("/") || path.startsWith(dir + QLatin1Char('/'));
+    };
+    for (const QString& p : paths) {
+        const QString path = QFileInfo(p).absoluteFilePath();
+        while (!holds(folder, path))
+            folder = QFileInfo(folder).absolutePath();
+    }
+    const QDir dir(folder);
+    QString joined = folder;
     for (const QString& p : paths)
-        joined += QChar(u'\0') + QFileInfo(p).fileName();
+        joined += QChar(u'\0') + dir.relativeFilePath(QFileInfo(p).absoluteFilePath());
     return joined;
-}
-
-static void setUp(QFileDialog& dialog, const FileDialogSetup& setup)
-{
-    dialog.setWindowTitle(setup.title);
-    const QStringList filters = QtDialogs::nameFilters(setup.filter);
-    dialog.setNameFilters(filters);
-    if (!filters.isEmpty())
-        dialog.selectNameFilter(filters.first());
-    if (!setup.fileName.isEmpty())
-        dialog.selectFile(setup.fileName);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite); // the command asks by itself
 }
 
 QString QtDialogs::openFileName(const FileDialogSetup& setup)
 {
-    QFileDialog dialog(m_parent);
-    setUp(dialog, setup);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    // A typed name that names no file comes back too; the reader checks it.
-    dialog.setFileMode((setup.flags & FileDialogFlag::AllowMultiSelect) ? QFileDialog::ExistingFiles
-                                                                        : QFileDialog::AnyFile);
+    FileChooser dialog(m_parent, setup, QFileDialog::AcceptOpen);
     if (dialog.exec() != QDialog::Accepted)
         return {};
-    return joinSelection(dialog.selectedFiles());
+    return joinSelection(dialog.chosenFiles());
 }
 
 QString QtDialogs::saveFileName(const FileDialogSetup& setup)
 {
-    QFileDialog dialog(m_parent);
-    setUp(dialog, setup);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
+    FileChooser dialog(m_parent, setup, QFileDialog::AcceptSave);
     if (dialog.exec() != QDialog::Accepted)
         return {};
-    const QStringList files = dialog.selectedFiles();
+    const QStringList files = dialog.chosenFiles();
     return files.isEmpty() ? QString() : files.first();
 }
 

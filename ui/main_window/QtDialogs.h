@@ -19,8 +19,6 @@ public:
     QString openFileName(const FileDialogSetup& setup) override;
     QString saveFileName(const FileDialogSetup& setup) override;
 
-    // "Text Files (*.txt)|*.txt|All Files (*.*)|*.*|" as QFileDialog name filters.
-    static QStringList nameFilters(const QString& barSeparated);
     // Joins chosen files the way the open command reads them: one full path
     // for one file; otherwise the folder, then each name, separated by NUL.
     static QString joinSelection(const QStringList& paths);

@@ -33,9 +33,9 @@ QString ResultsOutputCommands::askForTarget(Statements& s)
     MessageAnswer answer = MessageAnswer::No;
 
     s.run(106, [&] { dialog.setFileName(QString()); });
-    s.run(108, [&] { dialog.setFlags(saveFlags); });
+    s.run(108, [&] { dialog.setFlags(FileDialogFlag::OpenAndSave); });
     s.run(110, [&] { dialog.setDialogTitle(QStringLiteral("Save")); });
-    s.run(112, [&] { dialog.setFilter(saveFilter()); });
+    s.run(112, [&] { dialog.setFilter(FileDialogSetup::textFilesFilter()); });
     s.run(114, [&] { dialog.showSave(); });
     // The name is used exactly as the dialog returns it: no extension is added.
     s.run(116, [&] { path = dialog.fileName(); });

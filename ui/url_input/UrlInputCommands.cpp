@@ -34,16 +34,11 @@ void UrlInputCommands::PushButton13_Click()
     int i = 0;
 
     s.run(100, [&] { dialog.setFileName(QString()); });
-    s.run(102, [&] {
-        dialog.setFlags(FileDialogFlag::LongNames | FileDialogFlag::Explorer
-                        | FileDialogFlag::AllowMultiSelect | FileDialogFlag::ReadOnly);
-    });
+    s.run(102, [&] { dialog.setFlags(FileDialogFlag::OpenAndSave); });
     s.run(104, [&] {
         dialog.setDialogTitle(QStringLiteral("Add File(s) - Hold Ctrl to select multiple files"));
     });
-    s.run(106, [&] {
-        dialog.setFilter(QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*|"));
-    });
+    s.run(106, [&] { dialog.setFilter(FileDialogSetup::textFilesFilter()); });
     s.run(108, [&] { dialog.showOpen(); });
     if (s.jumpIf(110, [&] { return dialog.fileName().isEmpty(); }))
         return;
