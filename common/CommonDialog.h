@@ -17,7 +17,6 @@ public:
     void setFlags(quint32 flags) { m_setup.flags = flags; }
     quint32 flags() const { return m_setup.flags; }
     void setDialogTitle(const QString& title) { m_setup.title = title; }
-    QString dialogTitle() const { return m_setup.title; }
     void setFilter(const QString& filter) { m_setup.filter = filter; }
     QString filter() const { return m_setup.filter; }
 

@@ -20,14 +20,13 @@ public:
     void setRejectDamaged(bool on) override { m_rejectDamaged = on; }
     void attachWindow(QWidget& window) override;
 
-    bool isDamaged() const { return m_damaged; }
     const QString& styleSheet() const { return m_sheet; }
 
+private:
     // True when the braces of a style sheet pair up outside /* comments */
     // and quoted strings.
     static bool bracesBalanced(const QString& sheet);
 
-private:
     QString m_sheet;
     bool m_damaged = false;
     quint32 m_options = 0;
