@@ -1,0 +1,148 @@
+#include "FileEncoding.h"
+
+#include "Utf8Tail.h"
+
+namespace hostrake {
+
+namespace {
+
+// Windows-1252 bytes 0x80 to 0x9F; the rest are the Latin-1 code points.
+constexpr char16_t Cp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+// The first non-ASCII sequence of a file at data[0]: 1 valid UTF-8, 0 not,
+// -1 valid so far but cut off by the end of data.
+int utf8SequenceAt(QByteArrayView data)
+{
+    const auto lead = uchar(data[0]);
+    qsizetype length = 0;
+    uchar low = 0x80, high = 0xBF; // the allowed range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    for (qsizetype i = 1; i < length; ++i) {
+        if (i >= data.size())
+            return -1;
+        const auto b = uchar(data[i]);
+        if (i == 1 ? (b < low || b > high) : (b & 0xC0) != 0x80)
+            return 0;
+    }
+    return 1;
+}
+
+constexpr qsizetype Utf16ProbeBytes = 4096;
+
+} // namespace
+
+QString DecodeWindows1252(QByteArrayView data)
+{
+    QString text(data.size(), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    for (const char c : data) {
+        const auto b = uchar(c);
+        *out++ = b >= 0x80 && b < 0xA0 ? Cp1252High[b - 0x80] : char16_t(b);
+    }
+    return text;
+}
+
+bool FileEncoding::isUtf16() const
+{
+    return m_kind == Utf16LE || m_kind == Utf16BE || m_kind == Utf16LEBom || m_kind == Utf16BEBom;
+}
+
+void FileEncoding::choose(Kind kind)
+{
+    m_kind = kind;
+    const auto encoding = kind == Utf16LE || kind == Utf16LEBom ? QStringConverter::Utf16LE
+                          : kind == Utf16BE || kind == Utf16BEBom ? QStringConverter::Utf16BE
+                                                                  : QStringConverter::Utf8;
+    // Stateless: each piece is decoded whole (split characters are carried
+    // here). ConvertInitialBom: no U+FEFF is dropped silently.
+    m_decoder = QStringDecoder(encoding, QStringConverter::Flag::Stateless
+                                             | QStringConverter::Flag::ConvertInitialBom);
+}
+
+qsizetype FileEncoding::start(QByteArrayView head, bool atEnd)
+{
+    Q_UNUSED(atEnd);
+    if (head.startsWith("\xEF\xBB\xBF")) {
+        choose(Utf8Bom);
+        return 3;
+    }
+    if (head.startsWith("\xFF\xFE")) {
+        choose(Utf16LEBom);
+        return 2;
+    }
+    if (head.startsWith("\xFE\xFF")) {
+        choose(Utf16BEBom);
+        return 2;
+    }
+    const QByteArrayView probe = head.first(qMin(head.size(), Utf16ProbeBytes));
+    const qsizetype pairs = probe.size() / 2;
+    qsizetype zeros[2] = {0, 0};
+    for (qsizetype i = 0; i < pairs * 2; ++i)
+        zeros[i & 1] += probe[i] == 0;
+    if (pairs > 0 && zeros[0] == 0 && zeros[1] * 2 >= pairs)
+        choose(Utf16LE);
+    else if (pairs > 0 && zeros[1] == 0 && zeros[0] * 2 >= pairs)
+        choose(Utf16BE);
+    return 0;
+}
+
+QString FileEncoding::decodeUndecided(QByteArrayView data, bool atEnd)
+{
+    qsizetype i = 0;
+    while (i < data.size() && uchar(data[i]) < 0x80)
+        ++i;
+    QString text = QString::fromLatin1(data.first(i));
+    if (i == data.size())
+        return text;
+    const int valid = utf8SequenceAt(data.sliced(i));
+    if (valid < 0 && !atEnd) {
+        m_carry = data.sliced(i).toByteArray();
+        return text;
+    }
+    choose(valid > 0 ? Utf8 : Windows1252);
+    return text + decode(data.sliced(i), atEnd);
+}
+
+QString FileEncoding::decode(QByteArrayView data, bool atEnd)
+{
+    if (!m_carry.isEmpty()) {
+        m_joined = m_carry + data;
+        m_carry.clear();
+        data = m_joined;
+    }
+    if (m_kind == Undecided)
+        return decodeUndecided(data, atEnd);
+    if (m_kind == Windows1252)
+        return DecodeWindows1252(data);
+    qsizetype keep = 0;
+    if (isUtf16())
+        keep = data.size() % 2;
+    else if (!atEnd)
+        keep = Utf8IncompleteTail(data);
+    QString text = m_decoder.decode(data.first(data.size() - keep));
+    m_carry = data.last(keep).toByteArray();
+    // A lone last byte of a UTF-16 file is half a character.
+    if (atEnd && !m_carry.isEmpty()) {
+        text.append(QChar::ReplacementCharacter);
+        m_carry.clear();
+    }
+    return text;
+}
+
+} // namespace hostrake
