@@ -87,15 +87,16 @@ bool BatchCommand::readInput(const QString& input, BatchExtraction& extraction)
         // directory", "Is a directory", "Permission denied").
         const int fd = ::open(QFile::encodeName(input).constData(), O_RDONLY | O_CLOEXEC);
         struct stat status {};
-        const int error = fd < 0 ? errno : ::fstat(fd, &status) != 0 ? errno
-                                        : S_ISDIR(status.st_mode)   ? EISDIR
-                                                                    : 0;
+        const int error = fd < 0                      ? errno
+                          : ::fstat(fd, &status) != 0 ? errno
+                          : S_ISDIR(status.st_mode)   ? EISDIR
+                                                      : 0;
         if (error != 0 || !file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered,
                                      QFileDevice::AutoCloseHandle)) {
             if (fd >= 0 && !file.isOpen())
                 ::close(fd);
-            message(source + QStringLiteral(": ")
-                    + QString::fromLocal8Bit(std::strerror(error != 0 ? error : EIO)));
+            message(source + QStringLiteral(": ") +
+                    QString::fromLocal8Bit(std::strerror(error != 0 ? error : EIO)));
             return false;
         }
     }
@@ -108,11 +109,34 @@ bool BatchCommand::readInput(const QString& input, BatchExtraction& extraction)
                 extraction.add(lines[i], source, numbers[i]);
             progress(extraction, false);
         }
-    } catch (const RuntimeFailure& failure) {
-        message(source + QStringLiteral(": ") + failure.description());
+        noteEncoding(source, reader.encoding());
+    } catch (const RuntimeFailure&) {
+        // The reader failed on a read: the file tells the system's reason.
+        message(source + QStringLiteral(": ") + file.errorString());
         return false;
     }
     return true;
+}
+
+// Tells, once per file, when it was not read as UTF-8 or as marked, and how
+// many invalid byte sequences became U+FFFD: results may then differ from
+// what the file's writer meant.
+void BatchCommand::noteEncoding(const QString& source, const FileEncoding& encoding)
+{
+    if (m_options.quiet)
+        return;
+    QStringList notes;
+    if (encoding.kind() == FileEncoding::Windows1252)
+        notes.append(QStringLiteral("read as Windows-1252 (not valid UTF-8)"));
+    else if (encoding.kind() == FileEncoding::Utf16LE || encoding.kind() == FileEncoding::Utf16BE)
+        notes.append(QStringLiteral("read as UTF-16%1 without a byte-order mark")
+                         .arg(encoding.kind() == FileEncoding::Utf16LE ? QStringLiteral("LE")
+                                                                       : QStringLiteral("BE")));
+    if (encoding.replaced() > 0)
+        notes.append(QStringLiteral("%1 invalid byte sequences replaced by U+FFFD")
+                         .arg(encoding.replaced()));
+    if (!notes.isEmpty())
+        message(source + QStringLiteral(": ") + notes.join(QStringLiteral("; ")));
 }
 
 bool BatchCommand::writeOutput(const BatchExtraction& extraction)
@@ -121,13 +145,19 @@ bool BatchCommand::writeOutput(const BatchExtraction& extraction)
     const bool toFile = !m_options.outputPath.isEmpty();
     ResultBytes bytes;
     std::unique_ptr<ResultFile> file;
+    // Standard output's failures carry the system's reason too.
+    auto outputFailure = [] {
+        return RuntimeFailure(FailureNumber::DeviceIOError,
+                              QString::fromLocal8Bit(std::strerror(errno != 0 ? errno : EIO)));
+    };
     auto flush = [&] {
         if (file) {
             file->write(bytes.bytes());
-        } else if (bytes.size() > 0
-                   && std::fwrite(bytes.bytes().data(), 1, size_t(bytes.size()), m_out)
-                          != size_t(bytes.size())) {
-            throw RuntimeFailure(FailureNumber::DeviceIOError, QStringLiteral("Device I/O error"));
+        } else if (bytes.size() > 0) {
+            errno = 0;
+            if (std::fwrite(bytes.bytes().data(), 1, size_t(bytes.size()), m_out) !=
+                size_t(bytes.size()))
+                throw outputFailure();
         }
         bytes.clear();
     };
@@ -155,14 +185,16 @@ bool BatchCommand::writeOutput(const BatchExtraction& extraction)
         flush();
         if (file) {
             file->commit();
-        } else if (std::fflush(m_out) != 0 || std::ferror(m_out)) {
-            throw RuntimeFailure(FailureNumber::DeviceIOError, QStringLiteral("Device I/O error"));
+        } else {
+            errno = 0;
+            if (std::fflush(m_out) != 0 || std::ferror(m_out))
+                throw outputFailure();
         }
     } catch (const RuntimeFailure& failure) {
         if (file)
             file->discard();
-        message((toFile ? m_options.outputPath : QStringLiteral("standard output"))
-                + QStringLiteral(": cannot be written: ") + failure.description());
+        message((toFile ? m_options.outputPath : QStringLiteral("standard output")) +
+                QStringLiteral(": ") + failure.description());
         return false;
     }
     return true;
@@ -175,8 +207,8 @@ int BatchCommand::run()
     extraction.setFailureHandler(
         [this](const QString& source, qint64 line, const QString& description) {
             if (!m_options.quiet)
-                message(source + QLatin1Char(':') + QString::number(line) + QStringLiteral(": ")
-                        + description);
+                message(source + QLatin1Char(':') + QString::number(line) + QStringLiteral(": ") +
+                        description);
         });
 
     bool ok = true;
@@ -189,8 +221,8 @@ int BatchCommand::run()
     }
     progress(extraction, true);
     if (m_options.quiet && extraction.failureCount() + inputFailures > 0)
-        message(QString::number(extraction.failureCount() + inputFailures)
-                + QStringLiteral(" failures"));
+        message(QString::number(extraction.failureCount() + inputFailures) +
+                QStringLiteral(" failures"));
     // A file named with -o is replaced only by the results of every input:
     // after a failed input the old file stays as it was. Standard output
     // still gets what was read, as a filter's output does.

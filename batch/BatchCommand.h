@@ -26,6 +26,7 @@ public:
 
 private:
     bool readInput(const QString& input, class BatchExtraction& extraction);
+    void noteEncoding(const QString& source, const class FileEncoding& encoding);
     bool writeOutput(const BatchExtraction& extraction);
     void progress(const BatchExtraction& extraction, bool final);
     void message(const QString& text);

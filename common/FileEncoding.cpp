@@ -66,13 +66,13 @@ bool FileEncoding::isUtf16() const
 void FileEncoding::choose(Kind kind)
 {
     m_kind = kind;
-    const auto encoding = kind == Utf16LE || kind == Utf16LEBom ? QStringConverter::Utf16LE
+    const auto encoding = kind == Utf16LE || kind == Utf16LEBom   ? QStringConverter::Utf16LE
                           : kind == Utf16BE || kind == Utf16BEBom ? QStringConverter::Utf16BE
                                                                   : QStringConverter::Utf8;
     // Stateless: each piece is decoded whole (split characters are carried
     // here). ConvertInitialBom: no U+FEFF is dropped silently.
-    m_decoder = QStringDecoder(encoding, QStringConverter::Flag::Stateless
-                                             | QStringConverter::Flag::ConvertInitialBom);
+    m_decoder = QStringDecoder(encoding, QStringConverter::Flag::Stateless |
+                                             QStringConverter::Flag::ConvertInitialBom);
 }
 
 qsizetype FileEncoding::start(QByteArrayView head, bool atEnd)
@@ -135,12 +135,23 @@ QString FileEncoding::decode(QByteArrayView data, bool atEnd)
         keep = data.size() % 2;
     else if (!atEnd)
         keep = Utf8IncompleteTail(data);
-    QString text = m_decoder.decode(data.first(data.size() - keep));
+    const QByteArrayView whole = data.first(data.size() - keep);
+    QString text = m_decoder.decode(whole);
+    if (m_decoder.hasError()) {
+        // Each invalid sequence became one U+FFFD; those the file itself
+        // holds are not replacements.
+        m_replaced +=
+            text.count(QChar::ReplacementCharacter) -
+            (isUtf16() ? 0
+                       : QByteArray::fromRawData(whole.data(), whole.size()).count("\xEF\xBF\xBD"));
+        m_decoder.resetState();
+    }
     m_carry = data.last(keep).toByteArray();
     // A lone last byte of a UTF-16 file is half a character.
     if (atEnd && !m_carry.isEmpty()) {
         text.append(QChar::ReplacementCharacter);
         m_carry.clear();
+        ++m_replaced;
     }
     return text;
 }

@@ -14,8 +14,8 @@ namespace hostrake {
 //  - otherwise the first non-ASCII byte sequence: valid UTF-8 makes the file
 //    UTF-8 (later invalid bytes become U+FFFD), invalid UTF-8 makes it
 //    Windows-1252. Everything before it is ASCII, which reads alike in both.
-// Feed the first bytes to decide(); decode() then takes the file's bytes in
-// pieces (without what skip() says to drop) and carries split characters.
+// Give the first bytes to start(); decode() then takes the file's bytes in
+// pieces (without the mark start() says to skip) and carries split characters.
 class FileEncoding {
 public:
     enum Kind { Undecided, Utf8, Utf8Bom, Utf16LEBom, Utf16BEBom, Utf16LE, Utf16BE, Windows1252 };
@@ -31,6 +31,8 @@ public:
 
     Kind kind() const { return m_kind; }
     bool isUtf16() const;
+    // How many invalid byte sequences became U+FFFD so far.
+    qint64 replaced() const { return m_replaced; }
 
 private:
     QString decodeUndecided(QByteArrayView data, bool atEnd);
@@ -40,6 +42,7 @@ private:
     QStringDecoder m_decoder;
     QByteArray m_carry;
     QByteArray m_joined;
+    qint64 m_replaced = 0;
 };
 
 // Decodes Windows-1252 bytes (the 5 bytes it leaves undefined map to the C1

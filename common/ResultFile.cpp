@@ -77,10 +77,17 @@ void ResultFile::write(const char* data, qsizetype size)
         throw notOpen();
     if (size == 0)
         return;
-    if (m_file->write(data, size) != size) {
-        const RuntimeFailure failure = writeFailure(*m_file);
-        discard();
-        throw failure;
+    // A short write (the disk filled part-way) sets no error; writing the
+    // rest then fails with the system's reason ("No space left on device").
+    while (size > 0) {
+        const qint64 written = m_file->write(data, size);
+        if (written <= 0) {
+            const RuntimeFailure failure = writeFailure(*m_file);
+            discard();
+            throw failure;
+        }
+        data += written;
+        size -= written;
     }
 }
 

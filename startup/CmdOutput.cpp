@@ -1,6 +1,7 @@
 #include "CmdOutput.h"
 
 #include "RuntimeFailure.h"
+#include "Utf8Tail.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -149,7 +150,7 @@ public:
     QString feed(QByteArrayView bytes)
     {
         m_pending.append(bytes.data(), bytes.size());
-        const qsizetype complete = m_pending.size() - incompleteTail(m_pending);
+        const qsizetype complete = m_pending.size() - Utf8IncompleteTail(m_pending);
         QString text = QString::fromUtf8(m_pending.constData(), complete);
         m_pending.remove(0, complete);
         return text;
@@ -164,21 +165,6 @@ public:
     }
 
 private:
-    // How many bytes at the end start a sequence that these bytes do not
-    // complete.
-    static qsizetype incompleteTail(const QByteArray& bytes)
-    {
-        const qsizetype n = bytes.size();
-        for (qsizetype back = 1; back <= 3 && back <= n; ++back) {
-            const uchar c = uchar(bytes.at(n - back));
-            if ((c & 0xC0) == 0x80)
-                continue; // a continuation byte: the lead lies further back
-            const int length = c >= 0xF8 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-            return length > back ? back : 0;
-        }
-        return 0;
-    }
-
     QByteArray m_pending;
 };
 

@@ -107,19 +107,20 @@ void TestBatch::sameResultsAsTheWindow_data()
                              "HTTP://10.0.0.1/\r\n  http://www.b.org/  \r\nwww.c.org/p"};
     QTest::newRow("label carried over into the next file")
         << QList<QByteArray>{"http://www.example.com/\n", "http://www.example.org//\n"};
-    QTest::newRow("byte-order marks")
-        << QList<QByteArray>{"\xEF\xBB\xBFhttp://www.a.org/\n",
-                             QByteArray("\xFF\xFEh\0t\0t\0p\0:\0/\0/\0w\0w\0w\0.\0a\0.\0o\0r\0g\0\n\0",
-                                        36)};
+    QTest::newRow("byte-order marks") << QList<QByteArray>{
+        "\xEF\xBB\xBFhttp://www.a.org/\n",
+        QByteArray("\xFF\xFEh\0t\0t\0p\0:\0/\0/\0w\0w\0w\0.\0a\0.\0o\0r\0g\0\n\0", 36)};
     // Lone surrogates (only a UTF-16 file can hold them) keep texts apart
     // that the file encoding would write alike.
-    const QString lone = QStringLiteral("http://www.a") + QChar(0xD800) + QStringLiteral(".org/\n")
-                         + QStringLiteral("http://www.a") + QChar(0xD801) + QStringLiteral(".org/\n")
-                         + QStringLiteral("http://www.b\U0001F600.org/\n");
+    const QString lone = QStringLiteral("http://www.a") + QChar(0xD800) +
+                         QStringLiteral(".org/\n") + QStringLiteral("http://www.a") +
+                         QChar(0xD801) + QStringLiteral(".org/\n") +
+                         QStringLiteral("http://www.b\U0001F600.org/\n");
     QByteArray utf16("\xFF\xFE", 2);
     utf16.append(reinterpret_cast<const char*>(lone.utf16()), lone.size() * 2);
     QTest::newRow("lone surrogates") << QList<QByteArray>{utf16};
-    QTest::newRow("invalid UTF-8") << QList<QByteArray>{"http://www.\xC3\x28.org/\nhttp://b\xE2\x82.org\n"};
+    QTest::newRow("invalid UTF-8")
+        << QList<QByteArray>{"http://www.\xC3\x28.org/\nhttp://b\xE2\x82.org\n"};
     QTest::newRow("generated") << QList<QByteArray>{generated.join(QLatin1Char('\n')).toUtf8(),
                                                     generated.mid(0, 5000).join("\r\n").toUtf8()};
 }
@@ -184,7 +185,27 @@ void TestBatch::failuresNameFileAndLine()
     QVERIFY2(err.contains(in + QStringLiteral(":4: Subscript out of range")), qPrintable(err));
     QCOMPARE(p.readAllStandardOutput(), QByteArray("a.org\n\nb.org//\n"));
 
-    p.start(batchProgram(), {QStringLiteral("--quiet"), in});
+    // Files not read as UTF-8 or as marked are told once each, not with --quiet.
+    const QString cp = m_dir.filePath(QStringLiteral("cp1252.txt"));
+    const QString u16 = m_dir.filePath(QStringLiteral("utf16.txt"));
+    const QString bad = m_dir.filePath(QStringLiteral("bad.txt"));
+    writeFile(cp, "http://www.b\xFC\x63her.example/\nhttp://\xFF.x.org/\n");
+    writeFile(u16, QByteArray("w\0.\0a\0.\0o\0r\0g\0\n\0", 16));
+    writeFile(bad, "http://www.\xC3\xBC.org/\n\xFF\xFE\n\xC3\n");
+    p.start(batchProgram(), {cp, u16, bad});
+    QVERIFY(p.waitForFinished());
+    QCOMPARE(p.readAllStandardError(), "hostrake-batch: " + cp.toUtf8() +
+                                           ": read as Windows-1252 (not valid UTF-8)\n"
+                                           "hostrake-batch: " +
+                                           u16.toUtf8() +
+                                           ": read as UTF-16LE without a byte-order mark\n"
+                                           "hostrake-batch: " +
+                                           bad.toUtf8() +
+                                           ": 3 invalid byte sequences replaced by U+FFFD\n");
+    QCOMPARE(p.readAllStandardOutput(), "b\xC3\xBC\x63her.example\nx.org\nwaorg\n\xC3\xBC.org\n"
+                                        "\xEF\xBF\xBD\xEF\xBF\xBD\n\xEF\xBF\xBD\n");
+
+    p.start(batchProgram(), {QStringLiteral("--quiet"), in, cp});
     QVERIFY(p.waitForFinished());
     QCOMPARE(p.readAllStandardError(), QByteArray("hostrake-batch: 2 failures\n"));
 }
@@ -198,9 +219,9 @@ void TestBatch::missingInput()
     QVERIFY(p.waitForFinished());
     QCOMPARE(p.exitCode(), 1);
     const QString err = QString::fromUtf8(p.readAllStandardError());
-    QVERIFY2(err.contains(QStringLiteral("missing.txt: No such file or directory")), qPrintable(err));
-    QVERIFY2(err.contains(m_dir.path() + QStringLiteral(": Is a directory")),
+    QVERIFY2(err.contains(QStringLiteral("missing.txt: No such file or directory")),
              qPrintable(err));
+    QVERIFY2(err.contains(m_dir.path() + QStringLiteral(": Is a directory")), qPrintable(err));
     QCOMPARE(p.readAllStandardOutput(), QByteArray("a.org\n"));
 
     // With -o the old file stays untouched when any input fails.
@@ -245,13 +266,20 @@ void TestBatch::outputIsReplacedOnlyWhenComplete()
     p.start(batchProgram(), {QStringLiteral("-o"), out, in});
     QVERIFY(p.waitForFinished());
     QCOMPARE(p.exitCode(), 1);
-    QVERIFY(p.readAllStandardError().contains("cannot be written"));
+    QVERIFY(
+        p.readAllStandardError().endsWith(QByteArray(": " + out.toUtf8() + ": File too large\n")));
     QCOMPARE(readAll(out), QByteArray("old content\r\n"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 2); // in and out only
 
-    p.start(batchProgram(), {QStringLiteral("-o"), QStringLiteral("/dev/full"), in});
-    QVERIFY(p.waitForFinished());
-    QCOMPARE(p.exitCode(), 1);
+    // A full disk, through -o and through standard output.
+    p.setChildProcessModifier({});
+    for (bool toFile : {true, false}) {
+        p.setStandardOutputFile(toFile ? QString() : QStringLiteral("/dev/full"));
+        p.start(batchProgram(), toFile ? QStringList{"-o", "/dev/full", in} : QStringList{in});
+        QVERIFY(p.waitForFinished());
+        QCOMPARE(p.exitCode(), 1);
+        QVERIFY(p.readAllStandardError().endsWith(": No space left on device\n"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestBatch)

@@ -30,7 +30,10 @@ int openDescriptors()
 // Hands out its data a few bytes per read, then fails.
 class FailingDevice : public QIODevice {
 public:
-    explicit FailingDevice(QByteArray data) : m_data(std::move(data)) {}
+    explicit FailingDevice(QByteArray data)
+        : m_data(std::move(data))
+    {
+    }
 
 protected:
     qint64 readData(char* out, qint64 max) override
@@ -84,12 +87,26 @@ void TestFileToList::lines_data()
     QTest::newRow("multi-byte characters")
         << QByteArray("http://b\xC3\xBC\x63her.de/\n\xE2\x82\xAC\n\xF0\x9F\x98\x80x")
         << QStringList{u"http://bücher.de/"_qs, u"€"_qs, u"😀x"_qs};
-    QTest::newRow("invalid byte")
-        << QByteArray("a\xFFz\nnext") << QStringList{u"a\uFFFDz"_qs, "next"};
+    // The first non-ASCII sequence decides: valid UTF-8 keeps later invalid
+    // bytes as U+FFFD, invalid UTF-8 makes the whole file Windows-1252.
+    QTest::newRow("invalid byte after UTF-8")
+        << QByteArray("\xC3\xBC\na\xFFz\nnext") << QStringList{u"ü"_qs, u"a\uFFFDz"_qs, "next"};
     QTest::newRow("unfinished character before a line end")
-        << QByteArray("a\xE2\x82\nb") << QStringList{u"a\uFFFD\uFFFD"_qs, "b"};
+        << QByteArray("\xC3\xBC\na\xE2\x82\nb") << QStringList{u"ü"_qs, u"a\uFFFD\uFFFD"_qs, "b"};
     QTest::newRow("unfinished character at the end")
-        << QByteArray("a\nb\xF0\x9F") << QStringList{"a", u"b\uFFFD\uFFFD"_qs};
+        << QByteArray("\xC3\xBC\nb\xF0\x9F") << QStringList{u"ü"_qs, u"b\uFFFD\uFFFD"_qs};
+    QTest::newRow("Windows-1252") << QByteArray("http://www.b\xFC\x63her.example/\n\x80\xC3\xBC")
+                                  << QStringList{u"http://www.bücher.example/"_qs, u"€Ã¼"_qs};
+    QTest::newRow("Windows-1252 after a megabyte of ASCII")
+        << QByteArray(1 << 20, 'a') + "\n\xE2\x82\n"
+        << QStringList{QString(1 << 20, u'a'), u"â‚"_qs};
+    QTest::newRow("unfinished UTF-8 at the end is Windows-1252")
+        << QByteArray("a\n\xC3") << QStringList{"a", u"Ã"_qs};
+    // Lines end only at whole CR and LF units (U+0A0D and U+010A hold the bytes).
+    QTest::newRow("UTF-16 LE without a mark")
+        << QByteArray("h\0\x0D\x0A\n\0x\0", 8) << QStringList{u"h\u0A0D"_qs, "x"};
+    QTest::newRow("UTF-16 BE without a mark")
+        << QByteArray("\0h\x01\x0A\0\n\0x", 8) << QStringList{u"h\u010A"_qs, "x"};
     QTest::newRow("UTF-8 byte-order mark skipped")
         << QByteArray("\xEF\xBB\xBFhttp://www.a.org/\r\n") << QStringList{"http://www.a.org/"};
     QTest::newRow("UTF-16 LE byte-order mark")

@@ -1,0 +1,117 @@
+#include "ByteLineReader.h"
+
+#include <QIODevice>
+
+#include <cstring>
+
+namespace hostrake {
+
+namespace {
+
+// Enough of the file's start to recognise UTF-16 without a mark.
+constexpr qsizetype HeadBytes = 4096;
+
+} // namespace
+
+ByteLineReader::ByteLineReader(QIODevice& device, qint64 blockSize)
+    : m_device(device)
+    , m_blockSize(qMax<qint64>(blockSize, 1))
+{
+}
+
+// Reads one block after the bytes held; false at the end of the input or on
+// a failed read. The unfinished bytes move to the front first, and the buffer
+// doubles when they fill it, so each byte is moved a constant number of times.
+bool ByteLineReader::fill()
+{
+    if (m_begin > 0) {
+        const qsizetype held = m_end - m_begin;
+        std::memmove(m_buffer.data(), m_buffer.constData() + m_begin, size_t(held));
+        m_scan -= m_begin;
+        m_begin = 0;
+        m_end = held;
+    }
+    if (m_buffer.size() - m_end < m_blockSize)
+        m_buffer.resize(qMax(m_buffer.size() * 2, qsizetype(m_end + m_blockSize)));
+    const qint64 got = m_device.read(m_buffer.data() + m_end, m_blockSize);
+    if (got < 0) {
+        m_failed = true;
+        m_error = m_device.errorString();
+        return false;
+    }
+    m_end += got;
+    return got > 0;
+}
+
+// The end (one past) of the last complete line in [m_begin, m_end), or -1.
+// A CR as the very last byte may be the first half of a CR LF pair, so it
+// ends no line until the next byte is known.
+qsizetype ByteLineReader::lastLineEnd() const
+{
+    const char* const data = m_buffer.constData();
+    if (!m_encoding.isUtf16()) {
+        qsizetype i = m_end;
+        if (i > m_scan && data[i - 1] == '\r')
+            --i;
+        for (; i > m_scan; --i) {
+            if (data[i - 1] == '\n' || data[i - 1] == '\r')
+                return i;
+        }
+        return -1;
+    }
+    // UTF-16: whole code units from m_begin, which is always on a unit.
+    const bool littleEndian =
+        m_encoding.kind() == FileEncoding::Utf16LE || m_encoding.kind() == FileEncoding::Utf16LEBom;
+    auto unit = [&](qsizetype at) {
+        const auto a = uchar(data[at]), b = uchar(data[at + 1]);
+        return littleEndian ? char16_t(a | b << 8) : char16_t(a << 8 | b);
+    };
+    qsizetype i = m_begin + (m_end - m_begin) / 2 * 2;
+    const qsizetype stop = m_begin + (qMax(m_scan, m_begin) - m_begin) / 2 * 2;
+    if (i > stop && unit(i - 2) == u'\r')
+        i -= 2;
+    for (; i > stop; i -= 2) {
+        const char16_t u = unit(i - 2);
+        if (u == u'\n' || u == u'\r')
+            return i;
+    }
+    return -1;
+}
+
+bool ByteLineReader::next(QByteArrayView& wholeLines)
+{
+    wholeLines = {};
+    if (m_ended && m_begin == m_end)
+        return false;
+    if (!m_started) {
+        while (m_end < HeadBytes && fill()) {
+        }
+        m_ended = !m_failed && m_end < HeadBytes;
+        m_begin = m_scan = m_encoding.start(QByteArrayView(m_buffer.constData(), m_end), m_ended);
+        m_started = true;
+    }
+    for (;;) {
+        if (m_ended) {
+            wholeLines = QByteArrayView(m_buffer.constData() + m_begin, m_end - m_begin);
+            m_begin = m_end;
+            return !wholeLines.isEmpty();
+        }
+        // After a failed read, the whole lines read before it are still
+        // handed out; the unfinished one is dropped.
+        const qsizetype end = lastLineEnd();
+        if (end >= 0) {
+            wholeLines = QByteArrayView(m_buffer.constData() + m_begin, end - m_begin);
+            m_begin = end;
+            m_scan = qMax(end, m_end - (m_encoding.isUtf16() ? 3 : 1));
+            return true;
+        }
+        if (m_failed)
+            return false;
+        // No line end yet: the held bytes need not be searched again, except
+        // a last CR (or the last unit of UTF-16) whose successor is unknown.
+        m_scan = qMax(m_begin, m_end - (m_encoding.isUtf16() ? 3 : 1));
+        if (!fill() && !m_failed)
+            m_ended = true;
+    }
+}
+} // namespace hostrake

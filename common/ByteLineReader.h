@@ -1,0 +1,60 @@
+#pragma once
+
+#include "FileEncoding.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+class QIODevice;
+
+namespace hostrake {
+
+// Reads a text file block by block and hands it out as runs of whole lines,
+// still as the file's bytes. A run ends just after a line end (CR, LF or a
+// CR LF pair, never between the two) or at the end of the input, so every run
+// decodes on its own. In a UTF-16 file lines end at the CR and LF code units.
+//
+// The cost is linear whatever the line lengths: the search for a line end
+// resumes where it stopped, and an unfinished line stays in one buffer that
+// doubles as it grows, so memory is a small multiple of the longest line.
+//
+// The first bytes decide the file's encoding (see FileEncoding); a
+// byte-order mark is not part of any run.
+class ByteLineReader {
+public:
+    static constexpr qint64 DefaultBlockSize = qint64(1) << 20;
+
+    explicit ByteLineReader(QIODevice& device, qint64 blockSize = DefaultBlockSize);
+
+    // Gives the next run (valid until the next call). Returns false once the
+    // input has ended and every byte was handed out, or when a read failed.
+    bool next(QByteArrayView& wholeLines);
+
+    // True once the run last handed out is the last of the input.
+    bool atEnd() const { return m_ended; }
+    // A read failed; errorString() is the system's reason.
+    bool failed() const { return m_failed; }
+    QString errorString() const { return m_error; }
+
+    FileEncoding& encoding() { return m_encoding; }
+    const FileEncoding& encoding() const { return m_encoding; }
+
+private:
+    bool fill();
+    qsizetype lastLineEnd() const;
+
+    QIODevice& m_device;
+    qint64 m_blockSize;
+    QByteArray m_buffer;
+    qsizetype m_begin = 0; // the first byte not yet handed out
+    qsizetype m_end = 0;   // the end of the bytes read
+    qsizetype m_scan = 0;  // bytes before this hold no line end past m_begin
+    FileEncoding m_encoding;
+    bool m_started = false;
+    bool m_ended = false;
+    bool m_failed = false;
+    QString m_error;
+};
+
+} // namespace hostrake
