@@ -1,0 +1,50 @@
+// The batch command's store of distinct results against std::unordered_map:
+// the same texts, each once, in first-seen order, with the same counts.
+#include "DistinctResults.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+using namespace hostrake;
+
+// Input: texts separated by 0xFF bytes; each other byte pair is a code unit,
+// a lone last byte a unit of its own, so texts can be long, short, empty or
+// hold any code unit.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    DistinctResults results;
+    std::unordered_map<std::u16string, int64_t> counts;
+    std::vector<std::u16string> order;
+    std::u16string text;
+    for (size_t i = 0; i <= size; ++i) {
+        if (i == size || data[i] == 0xFF) {
+            results.add(QStringView(text.data(), qsizetype(text.size())));
+            if (counts[text]++ == 0)
+                order.push_back(text);
+            text.clear();
+        } else if (i + 1 < size && data[i + 1] != 0xFF) {
+            text += char16_t(data[i] | data[i + 1] << 8);
+            ++i;
+        } else {
+            text += char16_t(data[i]);
+        }
+    }
+    if (results.size() != qsizetype(order.size()))
+        std::abort();
+    size_t at = 0;
+    results.forEach([&](const DistinctResults::Result& r) {
+        if (at >= order.size())
+            std::abort();
+        const std::u16string& want = order[at++];
+        if (r.text() != QStringView(want.data(), qsizetype(want.size())) || r.count != counts[want])
+            std::abort();
+    });
+    if (at != order.size())
+        std::abort();
+    return 0;
+}

@@ -1,0 +1,95 @@
+// The line reader, at random block sizes and with reads that return fewer
+// bytes than asked, against decoding the whole input at once and cutting it
+// at CR and LF: the same lines with the same line numbers.
+#include "FileEncoding.h"
+#include "LineBlockReader.h"
+
+#include <QIODevice>
+
+#include <cstdint>
+#include <cstdlib>
+
+using namespace hostrake;
+
+namespace {
+
+// Hands out its bytes in reads of the sizes given by a pattern, never more
+// than asked.
+class ShortReadDevice : public QIODevice {
+public:
+    ShortReadDevice(QByteArrayView bytes, QByteArrayView pattern)
+        : m_bytes(bytes)
+        , m_pattern(pattern)
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        qint64 n =
+            m_pattern.isEmpty() ? maxSize : 1 + uchar(m_pattern[m_step++ % m_pattern.size()]);
+        n = qMin(qMin(n, maxSize), qint64(m_bytes.size() - m_at));
+        memcpy(data, m_bytes.data() + m_at, size_t(n));
+        m_at += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArrayView m_bytes;
+    QByteArrayView m_pattern;
+    qsizetype m_at = 0;
+    qsizetype m_step = 0;
+};
+
+} // namespace
+
+// Input: block size byte, pattern length byte, pattern, then the file.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 2)
+        return 0;
+    const qint64 blockSize = 1 + data[0] % 64;
+    const size_t patternSize = qMin<size_t>(data[1] % 8, size - 2);
+    const QByteArrayView pattern(reinterpret_cast<const char*>(data) + 2, qsizetype(patternSize));
+    const QByteArrayView file(reinterpret_cast<const char*>(data) + 2 + patternSize,
+                              qsizetype(size - 2 - patternSize));
+
+    FileEncoding whole;
+    const qsizetype mark = whole.start(file, true);
+    const QString text = whole.decode(file.sliced(mark), true);
+    QList<QString> expected;
+    QList<qint64> expectedNumbers;
+    qint64 number = 1;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text[i] != u'\r' && text[i] != u'\n')
+            continue;
+        if (i > start) {
+            expected.append(text.mid(start, i - start));
+            expectedNumbers.append(number);
+        }
+        if (i < text.size() && !(text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n'))
+            ++number;
+        start = i + 1;
+    }
+
+    ShortReadDevice device(file, pattern);
+    LineBlockReader reader(device, blockSize);
+    QList<QStringView> lines;
+    QList<qint64> numbers;
+    qsizetype at = 0;
+    while (reader.next(lines, &numbers)) {
+        for (qsizetype i = 0; i < lines.size(); ++i, ++at) {
+            if (at >= expected.size() || lines[i] != expected[at] ||
+                numbers[i] != expectedNumbers[at])
+                std::abort();
+        }
+    }
+    if (at != expected.size() || reader.encoding().kind() != whole.kind() ||
+        reader.encoding().replaced() != whole.replaced())
+        std::abort();
+    return 0;
+}

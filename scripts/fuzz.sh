@@ -1,0 +1,19 @@
+#!/bin/sh
+# Builds the libFuzzer targets with clang into build-fuzz/ (or $FUZZ_BUILD)
+# and runs each for SECONDS (default 60) from its corpus under fuzz/corpus/.
+# Longer runs: scripts/fuzz.sh 3600, or run build-fuzz/bin/fuzz_NAME by hand
+# with any libFuzzer options (-max_total_time=, -jobs=, -runs=).
+set -e
+seconds="${1:-60}"
+root="$(cd "$(dirname "$0")/.." && pwd)"
+dir="${FUZZ_BUILD:-$root/build-fuzz}"
+CXX="${CXX:-clang++}" cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DHOSTRAKE_FUZZ=ON -DBUILD_TESTING=OFF
+cmake --build "$dir" -j2 --target fuzz_domain fuzz_line_reader fuzz_distinct_results
+for target in fuzz_domain fuzz_line_reader fuzz_distinct_results; do
+    corpus="$root/fuzz/corpus/$target"
+    work="$dir/corpus/$target"
+    mkdir -p "$corpus" "$work"
+    echo "== $target for ${seconds}s"
+    "$dir/bin/$target" -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 "$work" "$corpus"
+done
