@@ -87,27 +87,27 @@ bool BatchCommand::readInput(const QString& input, BatchExtraction& extraction)
         // directory", "Is a directory", "Permission denied").
         const int fd = ::open(QFile::encodeName(input).constData(), O_RDONLY | O_CLOEXEC);
         struct stat status {};
-        const int error = fd < 0                      ? errno
-                          : ::fstat(fd, &status) != 0 ? errno
-                          : S_ISDIR(status.st_mode)   ? EISDIR
-                                                      : 0;
+        const int error = fd < 0 ? errno : ::fstat(fd, &status) != 0 ? errno
+                                        : S_ISDIR(status.st_mode)   ? EISDIR
+                                                                    : 0;
         if (error != 0 || !file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered,
                                      QFileDevice::AutoCloseHandle)) {
             if (fd >= 0 && !file.isOpen())
                 ::close(fd);
-            message(source + QStringLiteral(": ") +
-                    QString::fromLocal8Bit(std::strerror(error != 0 ? error : EIO)));
+            message(source + QStringLiteral(": ")
+                    + QString::fromLocal8Bit(std::strerror(error != 0 ? error : EIO)));
             return false;
         }
     }
     try {
         ByteInput reader(file);
-        while (reader.next([&](const ByteInput::Line& line) {
+        const auto add = [&](const ByteInput::Line& line) {
             if (line.text.isNull())
                 extraction.addAscii(line.ascii, source, line.number);
             else
                 extraction.add(line.text, source, line.number);
-        }))
+        };
+        while (reader.next(add))
             progress(extraction, false);
     } catch (const RuntimeFailure& failure) {
         message(source + QStringLiteral(": ") + failure.description());
@@ -125,8 +125,9 @@ bool BatchCommand::writeOutput(const BatchExtraction& extraction)
     auto flush = [&] {
         if (file) {
             file->write(bytes.bytes());
-        } else if (bytes.size() > 0 && std::fwrite(bytes.bytes().data(), 1, size_t(bytes.size()),
-                                                   m_out) != size_t(bytes.size())) {
+        } else if (bytes.size() > 0
+                   && std::fwrite(bytes.bytes().data(), 1, size_t(bytes.size()), m_out)
+                          != size_t(bytes.size())) {
             throw RuntimeFailure(FailureNumber::DeviceIOError, QStringLiteral("Device I/O error"));
         }
         bytes.clear();
@@ -161,8 +162,8 @@ bool BatchCommand::writeOutput(const BatchExtraction& extraction)
     } catch (const RuntimeFailure& failure) {
         if (file)
             file->discard();
-        message((toFile ? m_options.outputPath : QStringLiteral("standard output")) +
-                QStringLiteral(": cannot be written: ") + failure.description());
+        message((toFile ? m_options.outputPath : QStringLiteral("standard output"))
+                + QStringLiteral(": cannot be written: ") + failure.description());
         return false;
     }
     return true;
@@ -175,8 +176,8 @@ int BatchCommand::run()
     extraction.setFailureHandler(
         [this](const QString& source, qint64 line, const QString& description) {
             if (!m_options.quiet)
-                message(source + QLatin1Char(':') + QString::number(line) + QStringLiteral(": ") +
-                        description);
+                message(source + QLatin1Char(':') + QString::number(line) + QStringLiteral(": ")
+                        + description);
         });
 
     bool ok = true;
@@ -189,8 +190,8 @@ int BatchCommand::run()
     }
     progress(extraction, true);
     if (m_options.quiet && extraction.failureCount() + inputFailures > 0)
-        message(QString::number(extraction.failureCount() + inputFailures) +
-                QStringLiteral(" failures"));
+        message(QString::number(extraction.failureCount() + inputFailures)
+                + QStringLiteral(" failures"));
     // A file named with -o is replaced only by the results of every input:
     // after a failed input the old file stays as it was. Standard output
     // still gets what was read, as a filter's output does.

@@ -26,8 +26,8 @@ int main(int argc, char** argv)
                                     QStringLiteral("Write the result text file FILE (CR LF line "
                                                    "ends), replacing it only when complete."),
                                     QStringLiteral("FILE"));
-    const QCommandLineOption comma(
-        QStringLiteral("comma"), QStringLiteral("Write all results on one comma-delimited line."));
+    const QCommandLineOption comma(QStringLiteral("comma"),
+                                   QStringLiteral("Write all results on one comma-delimited line."));
     const QCommandLineOption count(
         QStringLiteral("count"),
         QStringLiteral("Write each result with the number of URLs that gave it, TAB-separated."));
