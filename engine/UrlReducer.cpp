@@ -9,9 +9,11 @@ namespace hostrake {
 void UrlReducer::labelChanged()
 {
     m_numeric = IsNumericLabel(m_label);
-    m_asciiLabelDot.resize(0);
-    if (steps::asciiCase(m_labelDot.utf16(), m_labelDot.size()) >= 0)
-        m_asciiLabelDot.append(m_labelDot.toLatin1());
+    // Narrowed in the reused buffer: labels change often on real lists.
+    const qsizetype n = m_labelDot.size();
+    const auto* d = reinterpret_cast<const char16_t*>(m_labelDot.utf16());
+    m_asciiLabelDot.resize(steps::asciiCase(d, n) >= 0 ? n : 0);
+    std::copy(d, d + m_asciiLabelDot.size(), m_asciiLabelDot.data());
 }
 
 bool UrlReducer::reduce(QStringView url, QString& result)
@@ -46,8 +48,11 @@ bool UrlReducer::reduceAscii(QByteArrayView url, QByteArray& result)
     qsizetype size = 0;
     const bool labelTaken = steps::firstLabel(d, n, start, size);
     if (labelTaken && QLatin1StringView(d + start, size) != m_label) {
-        m_label = QLatin1StringView(d + start, size).toString();
-        m_labelDot = m_label + QLatin1Char('.');
+        m_label.resize(0);
+        m_label.append(QLatin1StringView(d + start, size));
+        m_labelDot.resize(0);
+        m_labelDot.append(m_label);
+        m_labelDot.append(QLatin1Char('.'));
         labelChanged();
     }
     if (!m_numeric) {
