@@ -1,7 +1,7 @@
 #include "BatchCommand.h"
 
 #include "BatchExtraction.h"
-#include "LineBlockReader.h"
+#include "ByteInput.h"
 #include "ResultBytes.h"
 #include "ResultFile.h"
 #include "RuntimeFailure.h"
@@ -100,19 +100,20 @@ bool BatchCommand::readInput(const QString& input, BatchExtraction& extraction)
             return false;
         }
     }
+    ByteInput reader(file);
     try {
-        LineBlockReader reader(file);
-        QList<QStringView> lines;
-        QList<qint64> numbers;
-        while (reader.next(lines, &numbers)) {
-            for (qsizetype i = 0; i < lines.size(); ++i)
-                extraction.add(lines[i], source, numbers[i]);
+        const auto add = [&](const ByteInput::Line& line) {
+            if (line.text.isNull())
+                extraction.addAscii(line.ascii, source, line.number);
+            else
+                extraction.add(line.text, source, line.number);
+        };
+        while (reader.next(add))
             progress(extraction, false);
-        }
         noteEncoding(source, reader.encoding());
     } catch (const RuntimeFailure&) {
-        // The reader failed on a read: the file tells the system's reason.
-        message(source + QStringLiteral(": ") + file.errorString());
+        // The reader failed on a read and kept the system's reason.
+        message(source + QStringLiteral(": ") + reader.errorString());
         return false;
     }
     return true;

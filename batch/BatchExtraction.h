@@ -21,7 +21,17 @@ public:
         std::function<void(const QString& source, qint64 line, const QString& description)>;
     void setFailureHandler(FailureHandler handler) { m_onFailure = std::move(handler); }
 
+    // trackPositions: each result keeps the input and line of its first URL.
+    explicit BatchExtraction(bool trackPositions = false)
+        : m_results(trackPositions)
+    {
+    }
+
+    // The index of the input the next URLs come from.
+    void setInput(int index) { m_input = index; }
     void add(QStringView url, const QString& source, qint64 line);
+    // The same for a URL of ASCII bytes only.
+    void addAscii(QByteArrayView url, const QString& source, qint64 line);
 
     const DistinctResults& results() const { return m_results; }
     qint64 urlCount() const { return m_urls; }
@@ -29,7 +39,11 @@ public:
 
 private:
     UrlReducer m_reducer;
+    void failed(const QString& source, qint64 line);
+
     QString m_result;
+    QByteArray m_asciiResult;
+    int m_input = 0;
     DistinctResults m_results;
     qint64 m_urls = 0;
     qint64 m_failures = 0;

@@ -80,29 +80,53 @@ QString decodeKey(QByteArrayView bytes)
     return out;
 }
 
+// A fast hash for short keys: 8 bytes at a time, mixed by multiplication.
 quint32 hashOf(QByteArrayView bytes)
 {
-    const size_t h = qHashBits(bytes.data(), size_t(bytes.size()), 0x9e3779b9u);
-    return quint32(h ^ (h >> 32));
+    constexpr quint64 M = 0x9E3779B97F4A7C15ull;
+    const char* p = bytes.data();
+    qsizetype n = bytes.size();
+    quint64 h = quint64(n) * M;
+    for (; n >= 8; p += 8, n -= 8) {
+        quint64 w;
+        std::memcpy(&w, p, 8);
+        h = (h ^ w) * M;
+        h ^= h >> 29;
+    }
+    if (n > 0) {
+        quint64 w = 0;
+        std::memcpy(&w, p, size_t(n));
+        h = (h ^ w) * M;
+    }
+    h ^= h >> 32;
+    h *= M;
+    return quint32(h >> 32);
 }
 
 } // namespace
 
-DistinctResults::DistinctResults()
-    : m_table(1024, 0)
+DistinctResults::DistinctResults(bool trackPositions)
+    : m_headerBytes(HeaderBytes + (trackPositions ? PositionBytes : 0))
+    , m_table(1024, 0)
 {
 }
 
 DistinctResults::~DistinctResults() = default;
 
-DistinctResults::Result DistinctResults::resultAt(const char* p)
+DistinctResults::Result DistinctResults::resultAt(const char* p) const
 {
     quint32 header;
     qint64 count;
+    qint32 input = 0;
+    qint64 line = 0;
     std::memcpy(&header, p, sizeof header);
     std::memcpy(&count, p + sizeof header, sizeof count);
-    return {QByteArrayView(p + HeaderBytes, qsizetype(header & ~LoneSurrogateFlag)),
-            (header & LoneSurrogateFlag) != 0, count};
+    if (m_headerBytes > HeaderBytes) {
+        std::memcpy(&input, p + HeaderBytes, sizeof input);
+        std::memcpy(&line, p + HeaderBytes + sizeof input, sizeof line);
+    }
+    return {QByteArrayView(p + m_headerBytes, qsizetype(header & ~LoneSurrogateFlag)),
+            (header & LoneSurrogateFlag) != 0, count, input, line};
 }
 
 char* DistinctResults::entry(quint32 position) const
@@ -111,7 +135,7 @@ char* DistinctResults::entry(quint32 position) const
     return m_blocks[size_t(at / BlockBytes)] + (at % BlockBytes);
 }
 
-quint32 DistinctResults::store(QByteArrayView bytes, bool loneSurrogate)
+quint32 DistinctResults::store(QByteArrayView bytes, bool loneSurrogate, int input, qint64 line)
 {
     const qsizetype need = entryBytes(bytes.size());
     if (m_blocks.empty() || m_fill + need > BlockBytes) {
@@ -133,7 +157,13 @@ quint32 DistinctResults::store(QByteArrayView bytes, bool loneSurrogate)
     const qint64 one = 1;
     std::memcpy(p, &header, sizeof header);
     std::memcpy(p + sizeof header, &one, sizeof one);
-    std::memcpy(p + HeaderBytes, bytes.data(), size_t(bytes.size()));
+    if (m_headerBytes > HeaderBytes) {
+        const qint32 at = input;
+        std::memcpy(p + HeaderBytes, &at, sizeof at);
+        std::memcpy(p + HeaderBytes + sizeof at, &line, sizeof line);
+    }
+    std::memcpy(p + m_headerBytes, bytes.data(), size_t(bytes.size()));
+    m_last = p;
     const quint64 at = quint64(m_current) * BlockBytes + quint64(m_fill);
     m_fill = std::min(m_fill + need, BlockBytes + 1);
     m_blockUsed[m_current] += need;
@@ -156,10 +186,29 @@ void DistinctResults::grow()
     m_table.swap(table);
 }
 
-void DistinctResults::add(QStringView text)
+void DistinctResults::add(QStringView text, int input, qint64 line)
 {
     const bool lone = encodeKey(text, m_key);
-    const QByteArrayView bytes(m_key);
+    add(QByteArrayView(m_key), lone, input, line);
+}
+
+void DistinctResults::addUtf8(QByteArrayView bytes, int input, qint64 line)
+{
+    add(bytes, false, input, line);
+}
+
+void DistinctResults::add(QByteArrayView bytes, bool lone, int input, qint64 line)
+{
+    const auto countOne = [](char* p) {
+        qint64 n;
+        std::memcpy(&n, p + sizeof(quint32), sizeof n);
+        ++n;
+        std::memcpy(p + sizeof(quint32), &n, sizeof n);
+    };
+    if (m_last && resultAt(m_last).key == bytes) {
+        countOne(m_last);
+        return;
+    }
     const quint32 hash = hashOf(bytes);
     const size_t mask = m_table.size() - 1;
     size_t at = hash & mask;
@@ -169,16 +218,15 @@ void DistinctResults::add(QStringView text)
             break;
         if (quint32(slot >> 32) == hash) {
             char* p = entry(quint32(slot) - 1);
-            const Result r = resultAt(p);
-            if (r.key == bytes) {
-                const qint64 n = r.count + 1;
-                std::memcpy(p + sizeof(quint32), &n, sizeof n);
+            if (resultAt(p).key == bytes) {
+                countOne(p);
+                m_last = p;
                 return;
             }
         }
         at = (at + 1) & mask;
     }
-    const quint32 position = store(bytes, lone);
+    const quint32 position = store(bytes, lone, input, line);
     m_table[at] = (quint64(hash) << 32) | quint64(position + 1);
     // Linear probing stays short up to about 70 % full.
     if (size_t(m_size) * 10 > m_table.size() * 7)

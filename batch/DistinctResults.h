@@ -26,25 +26,30 @@ public:
         QByteArrayView key; // UTF-8, lone surrogates as three bytes each
         bool loneSurrogate;
         qint64 count;
+        // Where the first URL that gave it was (with positions tracked; else 0).
+        int firstInput;
+        qint64 firstLine;
 
         QString text() const;
         // Appends the text in the result files' encoding, then after.
         void appendTo(ResultBytes& out, QByteArrayView after) const;
     };
 
-    DistinctResults();
+    // trackPositions: keep each result's first input and line number.
+    explicit DistinctResults(bool trackPositions = false);
     ~DistinctResults();
     DistinctResults(const DistinctResults&) = delete;
     DistinctResults& operator=(const DistinctResults&) = delete;
 
     // Counts one URL that gave text: a new result, or one more for a known one.
-    void add(QStringView text);
+    void add(QStringView text, int input = 0, qint64 line = 0);
+    // The same for a text given as UTF-8 bytes (no lone surrogates).
+    void addUtf8(QByteArrayView bytes, int input = 0, qint64 line = 0);
 
     qsizetype size() const { return m_size; }
 
     // Calls visit(const Result&) for every result in first-seen order.
-    template <class Visit>
-    void forEach(Visit&& visit) const
+    template <class Visit> void forEach(Visit&& visit) const
     {
         for (size_t b = 0; b < m_blockUsed.size(); ++b) {
             const char* p = m_blocks[b];
@@ -59,16 +64,22 @@ public:
 
 private:
     // In the arena each result is a 32-bit header (length and lone-surrogate
-    // flag), its 64-bit count, then its bytes, padded to a multiple of four.
+    // flag), its 64-bit count, with positions tracked its 32-bit input and
+    // 64-bit line, then its bytes, padded to a multiple of four.
     static constexpr qsizetype HeaderBytes = 12;
-    static qsizetype entryBytes(qsizetype keyBytes)
+    static constexpr qsizetype PositionBytes = 12;
+    qsizetype entryBytes(qsizetype keyBytes) const
     {
-        return (HeaderBytes + keyBytes + 3) & ~qsizetype(3);
+        return (m_headerBytes + keyBytes + 3) & ~qsizetype(3);
     }
-    static Result resultAt(const char* p);
+    Result resultAt(const char* p) const;
     char* entry(quint32 position) const;
-    quint32 store(QByteArrayView bytes, bool loneSurrogate);
+    void add(QByteArrayView bytes, bool loneSurrogate, int input, qint64 line);
+    quint32 store(QByteArrayView bytes, bool loneSurrogate, int input, qint64 line);
     void grow();
+
+    qsizetype m_headerBytes;
+    char* m_last = nullptr; // the entry of the previous text: neighbours often repeat
 
     QByteArray m_key; // the current text's bytes, reused
     // Arena: blocks of BlockBytes addressed by position / 4 from the start of

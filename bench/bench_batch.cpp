@@ -1,7 +1,11 @@
-// hostrake-batch on generated URL files of N and 10 × N lines, next to the
-// pipeline a user would type instead:
+// hostrake-batch next to the plain floor program (floor_hosts: memchr lines,
+// the text between "//" and the next "/", a hash set) on real URL lists
+// (--corpus FILE, any number) and on a generated mix of N lines, run
+// interleaved over several rounds (--rounds R); optionally also an older
+// build (--baseline PROGRAM). Prints the median time ratio to the floor, the
+// ns per URL and the peak memory of each; the awk pipeline a user would type
 //     awk -F/ '{print $3}' FILE | awk '!seen[$0]++'
-// Prints wall time and peak memory of each, and the size of the results.
+// is run once per input for scale.
 
 #include "BenchSupport.h"
 #include "UrlGenerator.h"
@@ -18,6 +22,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <vector>
 
 extern char** environ;
@@ -95,34 +100,78 @@ int main(int argc, char** argv)
         return 0;
     }
     const int count = bench::countArgument(argc, argv, 1000000);
-    const QString batch = QCoreApplication::applicationDirPath() + QStringLiteral("/hostrake-batch");
+    const QString bin = QCoreApplication::applicationDirPath();
+    QStringList corpus;
+    QString baseline;
+    int rounds = count < 100000 ? 1 : 5;
+    for (int i = 1; i + 1 < argc; ++i) {
+        const QByteArray a(argv[i]);
+        const QString value = QString::fromLocal8Bit(argv[i + 1]);
+        if (a == "--corpus")
+            corpus.append(value);
+        else if (a == "--baseline")
+            baseline = value;
+        else if (a == "--rounds")
+            rounds = qMax(1, value.toInt());
+    }
     QTemporaryDir dir;
+    const QString generated = dir.filePath(QStringLiteral("generated-%1.txt").arg(count));
+    runMeasured({QCoreApplication::applicationFilePath(), QStringLiteral("--generate"),
+                 QString::number(count), generated},
+                QStringLiteral("/dev/null"));
 
-    for (const int n : {count, 10 * count}) {
-        const QString input = dir.filePath(QStringLiteral("urls-%1.txt").arg(n));
-        runMeasured({QCoreApplication::applicationFilePath(), QStringLiteral("--generate"),
-                     QString::number(n), input},
-                    QStringLiteral("/dev/null"));
-        const QString ours = dir.filePath(QStringLiteral("batch.out"));
-        const QString theirs = dir.filePath(QStringLiteral("awk.out"));
-
-        const Measured b = runMeasured({batch, QStringLiteral("--quiet"), input}, ours);
+    struct Program {
+        QString name;
+        QStringList args;
+    };
+    QList<Program> programs{{QStringLiteral("floor"), {bin + QStringLiteral("/floor_hosts")}},
+                            {QStringLiteral("hostrake-batch"),
+                             {bin + QStringLiteral("/hostrake-batch"), QStringLiteral("--quiet")}}};
+    if (!baseline.isEmpty())
+        programs.append({QStringLiteral("baseline"), {baseline, QStringLiteral("--quiet")}});
+    const QString out = dir.filePath(QStringLiteral("out.txt"));
+    for (const QString& input : corpus + QStringList{generated}) {
+        qint64 lines = 0;
+        QFile f(input);
+        if (!f.open(QIODevice::ReadOnly))
+            qFatal("cannot read %s", qPrintable(input));
+        while (!f.atEnd())
+            lines += f.read(1 << 20).count('\n');
+        std::printf("%s: %lld URLs, %d rounds\n", qPrintable(QFileInfo(input).fileName()),
+                    qlonglong(lines), rounds);
+        // Round by round, every program once, so load changes hit all alike.
+        QList<QList<Measured>> runs(programs.size());
+        for (int r = 0; r < rounds; ++r) {
+            for (qsizetype p = 0; p < programs.size(); ++p)
+                runs[p].append(runMeasured(programs[p].args + QStringList{input}, out));
+        }
+        const auto median = [](QList<double> v) {
+            std::sort(v.begin(), v.end());
+            return v[v.size() / 2];
+        };
+        for (qsizetype p = 0; p < programs.size(); ++p) {
+            QList<double> ratio, secs, peak;
+            for (int r = 0; r < rounds; ++r) {
+                ratio.append(runs[p][r].seconds / runs[0][r].seconds);
+                secs.append(runs[p][r].seconds);
+                peak.append(runs[p][r].peakMB);
+            }
+            std::printf("  %-16s median %.2f x floor  %.0f ns/URL  peak %.1f MB  exit %d\n",
+                        qPrintable(programs[p].name), median(ratio),
+                        median(secs) * 1e9 / double(qMax<qint64>(lines, 1)), median(peak),
+                        runs[p][0].status);
+        }
         const Measured a = runMeasured(
             {QStringLiteral("sh"), QStringLiteral("-c"),
              QStringLiteral("awk -F/ '{print $3}' \"$0\" | awk '!seen[$0]++'"), input},
-            theirs);
-        const double resultsMB = double(QFileInfo(ours).size()) / (1024.0 * 1024.0);
-
-        std::printf("URLs:                      %d (%.0f MB)\n", n,
-                    double(QFileInfo(input).size()) / (1024.0 * 1024.0));
-        std::printf("hostrake-batch:            %.3f s  peak %.1f MB  exit %d\n", b.seconds,
-                    b.peakMB, b.status);
-        std::printf("awk pipeline:              %.3f s  peak %.1f MB (largest process)\n",
-                    a.seconds, a.peakMB);
-        std::printf("time ratio:                %.2f of the pipeline's\n", b.seconds / a.seconds);
-        std::printf("distinct results:          %.1f MB; memory budget 2x + 64 = %.1f MB\n\n",
-                    resultsMB, 2 * resultsMB + 64);
-        QFile::remove(input);
+            out);
+        std::printf("  %-16s once   %.2f x floor's median\n\n", "awk pipeline",
+                    a.seconds / median([&] {
+                        QList<double> v;
+                        for (const Measured& m : runs[0])
+                            v.append(m.seconds);
+                        return v;
+                    }()));
     }
     std::printf("(the bench's own peak, a floor for both: %.1f MB)\n", bench::peakMemoryMB());
     return 0;

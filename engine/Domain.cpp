@@ -2,73 +2,37 @@
 
 #include "RuntimeFailure.h"
 
+#include "ReductionSteps.h"
+
 #include <QLocale>
 
 namespace hostrake {
 
 namespace {
 
-// Position of the first "/" that does not belong to a "//" (pairs are taken
-// left to right without overlap, so "///" pairs the first two), or -1.
-qsizetype firstSingleSlash(QStringView text)
+const char16_t* units(QStringView text)
 {
-    const qsizetype n = text.size();
-    const QChar* d = text.data();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (d[i] != u'/')
-            continue;
-        if (i + 1 < n && d[i + 1] == u'/') {
-            ++i; // skip the second slash of the pair
-            continue;
-        }
-        return i;
-    }
-    return -1;
+    return text.utf16();
 }
 
-// Exact search for needle in text from position from. URLs and the needles
-// searched for in them are short, where a plain scan beats a general string
-// search, which first prepares a skip table for every needle.
-qsizetype findShort(QStringView text, QStringView needle, qsizetype from = 0)
+char16_t* units(QString& text)
 {
-    const qsizetype n = needle.size();
-    if (n == 0)
-        return from <= text.size() ? from : -1;
-    const char16_t* const t = text.utf16();
-    const char16_t* const k = needle.utf16();
-    const char16_t first = k[0];
-    for (qsizetype i = from, last = text.size() - n; i <= last; ++i) {
-        if (t[i] != first)
-            continue;
-        qsizetype j = 1;
-        while (j < n && t[i + j] == k[j])
-            ++j;
-        if (j == n)
-            return i;
-    }
-    return -1;
+    return reinterpret_cast<char16_t*>(text.data());
 }
 
 } // namespace
 
 QString SiteRoot(QString& url)
 {
-    const qsizetype cut = firstSingleSlash(url);
-    if (cut >= 0)
-        url.truncate(cut); // the cut's own "/" is dropped as well
-    // A placeholder already in the input never contains a slash, so it does
-    // not move the cut; it comes back as "//".
-    if (url.contains(QLatin1Char('|')) && findShort(url, SiteRootPlaceholder) >= 0)
-        url.replace(SiteRootPlaceholder.toString(), QStringLiteral("//"));
+    url.truncate(steps::siteRoot(units(url), url.size()));
     return url;
 }
 
-QString TextBetween(const QString& text, const QString& startDelimiter,
-                    const QString& endDelimiter)
+QString TextBetween(const QString& text, const QString& startDelimiter, const QString& endDelimiter)
 {
     // Split at every start delimiter, left to right without overlap.
-    const QStringList segments = text.isEmpty() ? QStringList()
-                                                : text.split(startDelimiter, Qt::KeepEmptyParts);
+    const QStringList segments =
+        text.isEmpty() ? QStringList() : text.split(startDelimiter, Qt::KeepEmptyParts);
     if (segments.size() <= 1)
         return {};
     QString first;
@@ -90,119 +54,55 @@ QString FirstLabel(QStringView text)
 
 QStringView FirstLabelView(QStringView text)
 {
-    const qsizetype start = findShort(text, u"//");
-    if (start < 0)
-        return {};
-    // Every piece after a "//" must be non-empty, the first one included.
-    qsizetype pieceStart = start + 2;
-    qsizetype firstEnd = -1;
-    for (;;) {
-        const qsizetype next = findShort(text, u"//", pieceStart);
-        const qsizetype pieceEnd = next < 0 ? text.size() : next;
-        if (pieceEnd == pieceStart)
-            throw RuntimeFailure::subscriptOutOfRange();
-        if (firstEnd < 0)
-            firstEnd = pieceEnd;
-        if (next < 0)
-            break;
-        pieceStart = next + 2;
-    }
-    const QStringView firstPiece = text.mid(start + 2, firstEnd - (start + 2));
-    const qsizetype dot = firstPiece.indexOf(u'.');
-    return dot < 0 ? firstPiece : firstPiece.left(dot);
+    qsizetype start = 0;
+    qsizetype size = 0;
+    if (!steps::firstLabel(units(text), text.size(), start, size))
+        throw RuntimeFailure::subscriptOutOfRange();
+    return text.mid(start, size);
+}
+
+bool TakeFirstLabel(QStringView siteRoot, QString& label, QString& labelDot)
+{
+    const QStringView taken = FirstLabelView(siteRoot);
+    if (taken == label) // most labels repeat: the buffers are reused
+        return false;
+    label.resize(0);
+    label.append(taken);
+    labelDot.resize(0);
+    labelDot.append(taken);
+    labelDot.append(QLatin1Char('.'));
+    return true;
+}
+
+char16_t DecimalSeparator()
+{
+    static const char16_t separator = [] {
+        const QString point = QLocale::system().decimalPoint();
+        return point.size() == 1 ? point.front().unicode() : u'.';
+    }();
+    return separator;
 }
 
 bool IsNumericLabel(QStringView label)
 {
-    const QStringView s = label.trimmed();
-    // The user's decimal separator counts as well as ".".
-    static const QChar localeDecimal = [] {
-        const QString point = QLocale::system().decimalPoint();
-        return point.size() == 1 ? point.front() : QChar(u'.');
-    }();
-    qsizetype i = 0;
-    const qsizetype n = s.size();
-    if (i < n && (s[i] == u'+' || s[i] == u'-'))
-        ++i;
-    int digits = 0;
-    while (i < n && s[i] >= u'0' && s[i] <= u'9') {
-        ++i;
-        ++digits;
-    }
-    if (i < n && (s[i] == u'.' || s[i] == localeDecimal)) {
-        ++i;
-        while (i < n && s[i] >= u'0' && s[i] <= u'9') {
-            ++i;
-            ++digits;
-        }
-    }
-    if (digits == 0)
-        return false;
-    if (i < n && (s[i] == u'e' || s[i] == u'E')) {
-        ++i;
-        if (i < n && (s[i] == u'+' || s[i] == u'-'))
-            ++i;
-        int exponentDigits = 0;
-        while (i < n && s[i] >= u'0' && s[i] <= u'9') {
-            ++i;
-            ++exponentDigits;
-        }
-        if (exponentDigits == 0)
-            return false;
-    }
-    return i == n;
+    return steps::isNumericLabel(units(label), label.size(), DecimalSeparator());
 }
 
 void RemoveAll(QString& text, QStringView needle)
 {
-    if (needle.isEmpty())
+    // Leaves the text unshared when there is nothing to remove.
+    if (steps::findShort(units(text), text.size(), units(needle), needle.size()) < 0)
         return;
-    qsizetype found = findShort(text, needle);
-    if (found < 0)
-        return;
-    // Compact in place: copy the kept stretches down over the removed ones.
-    QChar* d = text.data();
-    qsizetype write = found;
-    qsizetype read = found + needle.size();
-    for (;;) {
-        found = findShort(text, needle, read);
-        const qsizetype keepEnd = found < 0 ? text.size() : found;
-        if (write != read)
-            std::copy(d + read, d + keepEnd, d + write);
-        write += keepEnd - read;
-        if (found < 0)
-            break;
-        read = found + needle.size();
-    }
-    text.truncate(write);
+    text.truncate(steps::replaceAll(units(text), text.size(), units(needle), needle.size()));
 }
 
 void ToLowerInPlace(QString& text)
 {
-    const QChar* c = text.constData();
-    const QChar* end = c + text.size();
-    bool ascii = true;
-    bool hasUpper = false;
-    for (; c != end; ++c) {
-        const char16_t u = c->unicode();
-        if (u >= 0x80) {
-            ascii = false;
-            break;
-        }
-        if (u >= u'A' && u <= u'Z')
-            hasUpper = true;
-    }
-    if (!ascii) {
+    const int ascii = steps::asciiCase(units(QStringView(text)), text.size());
+    if (ascii < 0)
         text = std::move(text).toLower();
-        return;
-    }
-    if (!hasUpper)
-        return;
-    for (QChar& ch : text) {
-        const char16_t u = ch.unicode();
-        if (u >= u'A' && u <= u'Z')
-            ch = QChar(char16_t(u + (u'a' - u'A')));
-    }
+    else if (ascii > 0)
+        steps::lowerAscii(units(text), text.size());
 }
 
 } // namespace hostrake

@@ -27,6 +27,15 @@ QString FirstLabel(QStringView siteRoot);
 // The same, as a view into siteRoot.
 QStringView FirstLabelView(QStringView siteRoot);
 
+// Statement 116's step: takes the first label of siteRoot into label, and
+// label followed by "." into labelDot, touching neither when it is the same
+// as before (returns whether it changed). On failure both keep the previous
+// URL's label.
+bool TakeFirstLabel(QStringView siteRoot, QString& label, QString& labelDot);
+
+// The user's decimal separator when it is one character, else ".".
+char16_t DecimalSeparator();
+
 // Whether a host's first label reads as a number: blanks around it, an
 // optional sign, decimal digits with an optional decimal point, and an
 // optional exponent (E or e, optional sign, digits). At least one digit.

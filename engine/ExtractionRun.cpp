@@ -61,16 +61,7 @@ void PushButton2_Click(const CommandContext& c)
             s.run(110, [&] { c.progress.setValue(ProgressValue(i, urls.count())); });
             s.run(112, [&] { itemText = urls.text(i); });
             s.run(114, [&] { working = SiteRoot(itemText); });
-            s.run(116, [&] {
-                const QStringView label = FirstLabelView(working);
-                if (label != firstLabel) { // reuse the buffers: most labels repeat
-                    firstLabel.resize(0);
-                    firstLabel.append(label);
-                    labelDot.resize(0);
-                    labelDot.append(label);
-                    labelDot.append(QLatin1Char('.'));
-                }
-            });
+            s.run(116, [&] { TakeFirstLabel(working, firstLabel, labelDot); });
             if (!s.jumpIf(118, [&] { return IsNumericLabel(firstLabel); })) {
                 s.run(120, [&] { RemoveAll(working, labelDot); });
                 s.run(122, [&] { ToLowerInPlace(working); });

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 
@@ -10,6 +12,8 @@ namespace hostrake {
 // same state from one URL to the next as the run does: when a URL's first
 // label cannot be taken, the previous URL's label is used.
 //
+// A pure-ASCII URL can be reduced on its bytes with the same steps; both
+// kinds of URL may follow each other and share the carried label.
 // Works in reused buffers, so reducing a URL allocates nothing once the
 // buffers have grown to the longest URL.
 class UrlReducer {
@@ -18,12 +22,16 @@ public:
     // label could not be taken; the result is then made with the carried-over
     // label, exactly as the run does after reporting the failure.
     bool reduce(QStringView url, QString& result);
-
-    const QString& firstLabel() const { return m_label; }
+    // The same for a URL of ASCII bytes only (none of 0x80 or more).
+    bool reduceAscii(QByteArrayView url, QByteArray& result);
 
 private:
+    void labelChanged();
+
     QString m_label;
     QString m_labelDot = QStringLiteral(".");
+    QByteArray m_asciiLabelDot = QByteArrayLiteral("."); // empty: the label is not ASCII
+    bool m_numeric = false;
 };
 
 } // namespace hostrake

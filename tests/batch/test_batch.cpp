@@ -119,8 +119,21 @@ void TestBatch::sameResultsAsTheWindow_data()
     QByteArray utf16("\xFF\xFE", 2);
     utf16.append(reinterpret_cast<const char*>(lone.utf16()), lone.size() * 2);
     QTest::newRow("lone surrogates") << QList<QByteArray>{utf16};
-    QTest::newRow("invalid UTF-8")
-        << QList<QByteArray>{"http://www.\xC3\x28.org/\nhttp://b\xE2\x82.org\n"};
+    QTest::newRow("invalid UTF-8") << QList<QByteArray>{"http://www.\xC3\x28.org/\nhttp://b\xE2\x82.org\n"};
+    // Lines glued from pieces that steer every step (placeholders, numeric
+    // labels, doubled slashes, failures that carry the label, bytes past
+    // ASCII): ASCII lines take the byte path, the others the exact one.
+    const char* const pieces[] = {"http://", "HTTP://", "//", "/", ".", "||||HTPPPZZ||11", "www",
+                                  "Ab", "10", "1e5", " 2,5 ", "-", "\xC3\xA9", "\xFF", "\xE2\x82"};
+    QByteArray odd;
+    quint32 seed = 12;
+    for (int line = 0; line < 20000; ++line, odd += '\n') {
+        for (int n = 1 + line % 7; n > 0; --n) {
+            seed = seed * 1103515245u + 12345u;
+            odd += pieces[(seed >> 16) % std::size(pieces)];
+        }
+    }
+    QTest::newRow("odd pieces") << QList<QByteArray>{odd};
     QTest::newRow("generated") << QList<QByteArray>{generated.join(QLatin1Char('\n')).toUtf8(),
                                                     generated.mid(0, 5000).join("\r\n").toUtf8()};
 }

@@ -1,0 +1,188 @@
+#pragma once
+
+#include <QChar>
+#include <QtGlobal>
+
+#include <type_traits>
+
+// The reduction steps on a run of code units, written once for both kinds of
+// text: UTF-16 (char16_t) and pure-ASCII bytes (char). Every delimiter and
+// search text is ASCII, and in UTF-8 an ASCII byte never occurs inside a
+// multi-byte sequence, so both kinds find the same matches.
+namespace hostrake::steps {
+
+template <class C> constexpr unsigned unit(C c)
+{
+    return unsigned(std::make_unsigned_t<C>(c));
+}
+
+// Position of the first "/" that does not belong to a "//" (pairs are taken
+// left to right without overlap, so "///" pairs the first two), or -1.
+template <class C> qsizetype firstSingleSlash(const C* d, qsizetype n)
+{
+    for (qsizetype i = 0; i < n; ++i) {
+        if (d[i] != C('/'))
+            continue;
+        if (i + 1 < n && d[i + 1] == C('/')) {
+            ++i; // skip the second slash of the pair
+            continue;
+        }
+        return i;
+    }
+    return -1;
+}
+
+// Exact search for needle in text from position from. URLs and the needles
+// searched for in them are short, where a plain scan beats a general string
+// search, which first prepares a skip table for every needle.
+template <class C, class K>
+qsizetype findShort(const C* t, qsizetype tn, const K* k, qsizetype kn, qsizetype from = 0)
+{
+    if (kn == 0)
+        return from <= tn ? from : -1;
+    const unsigned first = unit(k[0]);
+    for (qsizetype i = from, last = tn - kn; i <= last; ++i) {
+        if (unit(t[i]) != first)
+            continue;
+        qsizetype j = 1;
+        while (j < kn && unit(t[i + j]) == unit(k[j]))
+            ++j;
+        if (j == kn)
+            return i;
+    }
+    return -1;
+}
+
+// Removes every occurrence of needle (left to right, without overlap) and
+// puts replacement in its place, which is never longer. Returns the new size.
+template <class C, class K>
+qsizetype replaceAll(C* d, qsizetype n, const K* k, qsizetype kn, const char* with = "",
+                     qsizetype withSize = 0)
+{
+    if (kn == 0)
+        return n;
+    qsizetype found = findShort(d, n, k, kn);
+    if (found < 0)
+        return n;
+    // Compact in place: copy the kept stretches down over the removed ones.
+    qsizetype write = found;
+    qsizetype read = found;
+    for (;;) {
+        for (qsizetype j = 0; j < withSize; ++j)
+            d[write++] = C(with[j]);
+        read += kn;
+        found = findShort(d, n, k, kn, read);
+        const qsizetype keepEnd = found < 0 ? n : found;
+        for (qsizetype j = read; j < keepEnd; ++j)
+            d[write++] = d[j];
+        if (found < 0)
+            return write;
+        read = found;
+    }
+}
+
+// The text hidden in place of each "//" while the site root is cut.
+inline constexpr char Placeholder[] = "||||HTPPPZZ||11";
+inline constexpr qsizetype PlaceholderSize = sizeof Placeholder - 1;
+
+// Cuts a URL down to its scheme and host: everything before the first "/"
+// that is not part of a "//" (the cut's own "/" is dropped as well). A
+// placeholder already in the input never contains a slash, so it does not
+// move the cut; it comes back as "//". Returns the new size.
+template <class C> qsizetype siteRoot(C* d, qsizetype n)
+{
+    const qsizetype cut = firstSingleSlash(d, n);
+    if (cut >= 0)
+        n = cut;
+    return replaceAll(d, n, Placeholder, PlaceholderSize, "//", 2);
+}
+
+// The first label of a site root: the text after the first "//" up to the
+// first "." of the piece that ends at the next "//". Sets start and size
+// (0, 0 when there is no "//"). Returns false when any piece after a "//" is
+// empty ("Subscript out of range" where the run reports it).
+template <class C> bool firstLabel(const C* d, qsizetype n, qsizetype& start, qsizetype& size)
+{
+    start = size = 0;
+    const qsizetype first = findShort(d, n, "//", 2);
+    if (first < 0)
+        return true;
+    qsizetype pieceStart = first + 2;
+    qsizetype firstEnd = -1;
+    for (;;) {
+        const qsizetype next = findShort(d, n, "//", 2, pieceStart);
+        const qsizetype pieceEnd = next < 0 ? n : next;
+        if (pieceEnd == pieceStart)
+            return false;
+        if (firstEnd < 0)
+            firstEnd = pieceEnd;
+        if (next < 0)
+            break;
+        pieceStart = next + 2;
+    }
+    start = first + 2;
+    const qsizetype dot = findShort(d + start, firstEnd - start, ".", 1);
+    size = dot < 0 ? firstEnd - start : dot;
+    return true;
+}
+
+// Whether a label reads as a number: blanks around it, an optional sign,
+// decimal digits with an optional decimal point (or decimal, the user's
+// separator), and an optional exponent (E or e, optional sign, digits). At
+// least one digit.
+template <class C> bool isNumericLabel(const C* s, qsizetype n, char16_t decimal)
+{
+    while (n > 0 && QChar::isSpace(unit(s[n - 1])))
+        --n;
+    qsizetype i = 0;
+    while (i < n && QChar::isSpace(unit(s[i])))
+        ++i;
+    const auto digit = [&] { return i < n && s[i] >= C('0') && s[i] <= C('9'); };
+    if (i < n && (s[i] == C('+') || s[i] == C('-')))
+        ++i;
+    int digits = 0;
+    for (; digit(); ++i)
+        ++digits;
+    if (i < n && (s[i] == C('.') || unit(s[i]) == decimal)) {
+        for (++i; digit(); ++i)
+            ++digits;
+    }
+    if (digits == 0)
+        return false;
+    if (i < n && (s[i] == C('e') || s[i] == C('E'))) {
+        ++i;
+        if (i < n && (s[i] == C('+') || s[i] == C('-')))
+            ++i;
+        int exponentDigits = 0;
+        for (; digit(); ++i)
+            ++exponentDigits;
+        if (exponentDigits == 0)
+            return false;
+    }
+    return i == n;
+}
+
+// 1 when the text holds an upper-case ASCII letter and nothing past ASCII,
+// 0 when it has neither, -1 when a code unit past ASCII needs Unicode's case
+// mapping.
+template <class C> int asciiCase(const C* d, qsizetype n)
+{
+    bool hasUpper = false;
+    for (qsizetype i = 0; i < n; ++i) {
+        const unsigned u = unit(d[i]);
+        if (u >= 0x80)
+            return -1;
+        hasUpper |= u >= 'A' && u <= 'Z';
+    }
+    return hasUpper ? 1 : 0;
+}
+
+template <class C> void lowerAscii(C* d, qsizetype n)
+{
+    for (qsizetype i = 0; i < n; ++i) {
+        if (d[i] >= C('A') && d[i] <= C('Z'))
+            d[i] = C(d[i] + ('a' - 'A'));
+    }
+}
+
+} // namespace hostrake::steps
