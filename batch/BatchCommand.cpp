@@ -1,7 +1,9 @@
 #include "BatchCommand.h"
 
 #include "BatchExtraction.h"
+#include "CountMerge.h"
 #include "LineBlockReader.h"
+#include "RegistrableDomain.h"
 #include "ResultBytes.h"
 #include "ResultFile.h"
 #include "RuntimeFailure.h"
@@ -19,8 +21,6 @@
 namespace hostrake {
 
 namespace {
-
-constexpr qsizetype WriteBlockBytes = 1 << 20;
 
 QElapsedTimer& sinceStart()
 {
@@ -115,9 +115,8 @@ bool BatchCommand::readInput(const QString& input, BatchExtraction& extraction)
     return true;
 }
 
-bool BatchCommand::writeOutput(const BatchExtraction& extraction)
+bool BatchCommand::writeOutput(const DistinctResults& results, const QStringList& names)
 {
-    const DistinctResults& results = extraction.results();
     const bool toFile = !m_options.outputPath.isEmpty();
     ResultBytes bytes;
     std::unique_ptr<ResultFile> file;
@@ -138,20 +137,7 @@ bool BatchCommand::writeOutput(const BatchExtraction& extraction)
         }
         // The result text file ends lines with CR LF; standard output with LF.
         const QByteArrayView lineEnd = toFile ? QByteArrayView("\r\n") : QByteArrayView("\n");
-        const QByteArrayView after = m_options.comma ? QByteArrayView(",") : lineEnd;
-        results.forEach([&](const DistinctResults::Result& r) {
-            if (m_options.count) {
-                r.appendTo(bytes, "\t");
-                bytes.appendRaw(QByteArray::number(r.count));
-                bytes.appendRaw(after);
-            } else {
-                r.appendTo(bytes, after);
-            }
-            if (bytes.size() >= WriteBlockBytes)
-                flush();
-        });
-        if (m_options.comma)
-            bytes.append(QStringView(), lineEnd);
+        ResultWriter(m_options, names, lineEnd).write(results, bytes, flush);
         flush();
         if (file) {
             file->commit();
@@ -168,10 +154,34 @@ bool BatchCommand::writeOutput(const BatchExtraction& extraction)
     return true;
 }
 
+int BatchCommand::runMerge()
+{
+    DistinctResults results(true);
+    QStringList names;
+    CountMerge merge(results, names);
+    bool ok = true;
+    for (const QString& input : std::as_const(m_options.inputs)) {
+        QString error;
+        if (!merge.read(input, error)) {
+            message(error);
+            ok = false;
+        }
+    }
+    // As with inputs: a file named with -o stays as it was after a failure.
+    if (ok || m_options.outputPath.isEmpty())
+        ok = writeOutput(results, names) && ok;
+    return ok ? 0 : 1;
+}
+
 int BatchCommand::run()
 {
     m_startedNs = sinceStart().nsecsElapsed();
-    BatchExtraction extraction;
+    if (m_options.merge)
+        return runMerge();
+    std::unique_ptr<RegistrableDomain> registrable;
+    if (m_options.registrable)
+        registrable = std::make_unique<RegistrableDomain>();
+    BatchExtraction extraction(m_options.json, registrable.get());
     extraction.setFailureHandler(
         [this](const QString& source, qint64 line, const QString& description) {
             if (!m_options.quiet)
@@ -182,6 +192,7 @@ int BatchCommand::run()
     bool ok = true;
     qint64 inputFailures = 0;
     for (const QString& input : std::as_const(m_options.inputs)) {
+        extraction.setInput(int(&input - m_options.inputs.constData()));
         if (!readInput(input, extraction)) {
             ok = false;
             ++inputFailures;
@@ -195,7 +206,7 @@ int BatchCommand::run()
     // after a failed input the old file stays as it was. Standard output
     // still gets what was read, as a filter's output does.
     if (ok || m_options.outputPath.isEmpty()) {
-        if (!writeOutput(extraction))
+        if (!writeOutput(extraction.results(), m_options.inputs))
             ok = false;
     }
     return ok ? 0 : 1;

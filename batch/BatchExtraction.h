@@ -16,6 +16,13 @@ namespace hostrake {
 // results are held.
 class BatchExtraction {
 public:
+    // trackPositions: each result keeps the input and line of its first
+    // URL. registrable, when given, replaces the reduction.
+    explicit BatchExtraction(bool trackPositions = false,
+                             class RegistrableDomain* registrable = nullptr);
+    // The index of the input the next URLs come from.
+    void setInput(int input) { m_input = input; }
+
     // Told of every URL whose first label could not be taken.
     using FailureHandler =
         std::function<void(const QString& source, qint64 line, const QString& description)>;
@@ -34,6 +41,9 @@ private:
     qint64 m_urls = 0;
     qint64 m_failures = 0;
     FailureHandler m_onFailure;
+    RegistrableDomain* m_registrable;
+    int m_input = 0;
+    bool m_trackPositions;
 };
 
 } // namespace hostrake

@@ -88,21 +88,28 @@ quint32 hashOf(QByteArrayView bytes)
 
 } // namespace
 
-DistinctResults::DistinctResults()
-    : m_table(1024, 0)
+DistinctResults::DistinctResults(bool trackPositions)
+    : m_headerBytes(trackPositions ? HeaderBytes + PositionBytes : HeaderBytes)
+    , m_table(1024, 0)
 {
 }
 
 DistinctResults::~DistinctResults() = default;
 
-DistinctResults::Result DistinctResults::resultAt(const char* p)
+DistinctResults::Result DistinctResults::resultAt(const char* p) const
 {
     quint32 header;
     qint64 count;
+    qint32 input = 0;
+    qint64 line = 0;
     std::memcpy(&header, p, sizeof header);
     std::memcpy(&count, p + sizeof header, sizeof count);
-    return {QByteArrayView(p + HeaderBytes, qsizetype(header & ~LoneSurrogateFlag)),
-            (header & LoneSurrogateFlag) != 0, count};
+    if (m_headerBytes > HeaderBytes) {
+        std::memcpy(&input, p + HeaderBytes, sizeof input);
+        std::memcpy(&line, p + HeaderBytes + sizeof input, sizeof line);
+    }
+    return {QByteArrayView(p + m_headerBytes, qsizetype(header & ~LoneSurrogateFlag)),
+            (header & LoneSurrogateFlag) != 0, count, input, line};
 }
 
 char* DistinctResults::entry(quint32 position) const
@@ -111,7 +118,8 @@ char* DistinctResults::entry(quint32 position) const
     return m_blocks[size_t(at / BlockBytes)] + (at % BlockBytes);
 }
 
-quint32 DistinctResults::store(QByteArrayView bytes, bool loneSurrogate)
+quint32 DistinctResults::store(QByteArrayView bytes, bool loneSurrogate, qint64 count, int input,
+                               qint64 line)
 {
     const qsizetype need = entryBytes(bytes.size());
     if (m_blocks.empty() || m_fill + need > BlockBytes) {
@@ -130,10 +138,14 @@ quint32 DistinctResults::store(QByteArrayView bytes, bool loneSurrogate)
     }
     char* p = m_blocks[m_current] + m_fill;
     const quint32 header = quint32(bytes.size()) | (loneSurrogate ? LoneSurrogateFlag : 0);
-    const qint64 one = 1;
     std::memcpy(p, &header, sizeof header);
-    std::memcpy(p + sizeof header, &one, sizeof one);
-    std::memcpy(p + HeaderBytes, bytes.data(), size_t(bytes.size()));
+    std::memcpy(p + sizeof header, &count, sizeof count);
+    if (m_headerBytes > HeaderBytes) {
+        const qint32 in = input;
+        std::memcpy(p + HeaderBytes, &in, sizeof in);
+        std::memcpy(p + HeaderBytes + sizeof in, &line, sizeof line);
+    }
+    std::memcpy(p + m_headerBytes, bytes.data(), size_t(bytes.size()));
     const quint64 at = quint64(m_current) * BlockBytes + quint64(m_fill);
     m_fill = std::min(m_fill + need, BlockBytes + 1);
     m_blockUsed[m_current] += need;
@@ -156,7 +168,7 @@ void DistinctResults::grow()
     m_table.swap(table);
 }
 
-void DistinctResults::add(QStringView text)
+void DistinctResults::add(QStringView text, qint64 count, int input, qint64 line)
 {
     const bool lone = encodeKey(text, m_key);
     const QByteArrayView bytes(m_key);
@@ -171,14 +183,14 @@ void DistinctResults::add(QStringView text)
             char* p = entry(quint32(slot) - 1);
             const Result r = resultAt(p);
             if (r.key == bytes) {
-                const qint64 n = r.count + 1;
+                const qint64 n = r.count + count;
                 std::memcpy(p + sizeof(quint32), &n, sizeof n);
                 return;
             }
         }
         at = (at + 1) & mask;
     }
-    const quint32 position = store(bytes, lone);
+    const quint32 position = store(bytes, lone, count, input, line);
     m_table[at] = (quint64(hash) << 32) | quint64(position + 1);
     // Linear probing stays short up to about 70 % full.
     if (size_t(m_size) * 10 > m_table.size() * 7)

@@ -26,19 +26,24 @@ public:
         QByteArrayView key; // UTF-8, lone surrogates as three bytes each
         bool loneSurrogate;
         qint64 count;
+        int firstInput;   // index of the input that first gave it (when tracked, else 0)
+        qint64 firstLine; // 1-based line of that URL in its input (when tracked, else 0)
 
         QString text() const;
         // Appends the text in the result files' encoding, then after.
         void appendTo(ResultBytes& out, QByteArrayView after) const;
     };
 
-    DistinctResults();
+    // With trackPositions each result also keeps where it was first seen.
+    explicit DistinctResults(bool trackPositions = false);
     ~DistinctResults();
     DistinctResults(const DistinctResults&) = delete;
     DistinctResults& operator=(const DistinctResults&) = delete;
 
     // Counts one URL that gave text: a new result, or one more for a known one.
-    void add(QStringView text);
+    void add(QStringView text, int input = 0, qint64 line = 0) { add(text, 1, input, line); }
+    // Counts `count` URLs at once (merging counts made elsewhere).
+    void add(QStringView text, qint64 count, int input, qint64 line);
 
     qsizetype size() const { return m_size; }
 
@@ -59,17 +64,20 @@ public:
 
 private:
     // In the arena each result is a 32-bit header (length and lone-surrogate
-    // flag), its 64-bit count, then its bytes, padded to a multiple of four.
+    // flag), its 64-bit count, when tracked its 32-bit input and 64-bit line,
+    // then its bytes, padded to a multiple of four.
     static constexpr qsizetype HeaderBytes = 12;
-    static qsizetype entryBytes(qsizetype keyBytes)
+    static constexpr qsizetype PositionBytes = 12;
+    qsizetype entryBytes(qsizetype keyBytes) const
     {
-        return (HeaderBytes + keyBytes + 3) & ~qsizetype(3);
+        return (m_headerBytes + keyBytes + 3) & ~qsizetype(3);
     }
-    static Result resultAt(const char* p);
+    Result resultAt(const char* p) const;
     char* entry(quint32 position) const;
-    quint32 store(QByteArrayView bytes, bool loneSurrogate);
+    quint32 store(QByteArrayView bytes, bool loneSurrogate, qint64 count, int input, qint64 line);
     void grow();
 
+    qsizetype m_headerBytes = HeaderBytes;
     QByteArray m_key; // the current text's bytes, reused
     // Arena: blocks of BlockBytes addressed by position / 4 from the start of
     // the first; an entry too large for one block takes a run of them.
