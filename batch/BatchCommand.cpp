@@ -2,6 +2,8 @@
 
 #include "BatchExtraction.h"
 #include "ByteInput.h"
+#include "CountMerge.h"
+#include "RegistrableDomain.h"
 #include "ResultBytes.h"
 #include "ResultFile.h"
 #include "RuntimeFailure.h"
@@ -19,8 +21,6 @@
 namespace hostrake {
 
 namespace {
-
-constexpr qsizetype WriteBlockBytes = 1 << 20;
 
 QElapsedTimer& sinceStart()
 {
@@ -140,9 +140,8 @@ void BatchCommand::noteEncoding(const QString& source, const FileEncoding& encod
         message(source + QStringLiteral(": ") + notes.join(QStringLiteral("; ")));
 }
 
-bool BatchCommand::writeOutput(const BatchExtraction& extraction)
+bool BatchCommand::writeOutput(const DistinctResults& results, const QStringList& names)
 {
-    const DistinctResults& results = extraction.results();
     const bool toFile = !m_options.outputPath.isEmpty();
     ResultBytes bytes;
     std::unique_ptr<ResultFile> file;
@@ -169,20 +168,7 @@ bool BatchCommand::writeOutput(const BatchExtraction& extraction)
         }
         // The result text file ends lines with CR LF; standard output with LF.
         const QByteArrayView lineEnd = toFile ? QByteArrayView("\r\n") : QByteArrayView("\n");
-        const QByteArrayView after = m_options.comma ? QByteArrayView(",") : lineEnd;
-        results.forEach([&](const DistinctResults::Result& r) {
-            if (m_options.count) {
-                r.appendTo(bytes, "\t");
-                bytes.appendRaw(QByteArray::number(r.count));
-                bytes.appendRaw(after);
-            } else {
-                r.appendTo(bytes, after);
-            }
-            if (bytes.size() >= WriteBlockBytes)
-                flush();
-        });
-        if (m_options.comma)
-            bytes.append(QStringView(), lineEnd);
+        ResultWriter(m_options, names, lineEnd).write(results, bytes, flush);
         flush();
         if (file) {
             file->commit();
@@ -201,10 +187,34 @@ bool BatchCommand::writeOutput(const BatchExtraction& extraction)
     return true;
 }
 
+int BatchCommand::runMerge()
+{
+    DistinctResults results(true);
+    QStringList names;
+    CountMerge merge(results, names);
+    bool ok = true;
+    for (const QString& input : std::as_const(m_options.inputs)) {
+        QString error;
+        if (!merge.read(input, error)) {
+            message(error);
+            ok = false;
+        }
+    }
+    // As with inputs: a file named with -o stays as it was after a failure.
+    if (ok || m_options.outputPath.isEmpty())
+        ok = writeOutput(results, names) && ok;
+    return ok ? 0 : 1;
+}
+
 int BatchCommand::run()
 {
     m_startedNs = sinceStart().nsecsElapsed();
-    BatchExtraction extraction;
+    if (m_options.merge)
+        return runMerge();
+    std::unique_ptr<RegistrableDomain> registrable;
+    if (m_options.registrable)
+        registrable = std::make_unique<RegistrableDomain>();
+    BatchExtraction extraction(m_options.json, registrable.get());
     extraction.setFailureHandler(
         [this](const QString& source, qint64 line, const QString& description) {
             if (!m_options.quiet)
@@ -215,6 +225,7 @@ int BatchCommand::run()
     bool ok = true;
     qint64 inputFailures = 0;
     for (const QString& input : std::as_const(m_options.inputs)) {
+        extraction.setInput(int(&input - m_options.inputs.constData()));
         if (!readInput(input, extraction)) {
             ok = false;
             ++inputFailures;
@@ -228,7 +239,7 @@ int BatchCommand::run()
     // after a failed input the old file stays as it was. Standard output
     // still gets what was read, as a filter's output does.
     if (ok || m_options.outputPath.isEmpty()) {
-        if (!writeOutput(extraction))
+        if (!writeOutput(extraction.results(), m_options.inputs))
             ok = false;
     }
     return ok ? 0 : 1;

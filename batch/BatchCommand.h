@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ResultWriter.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -13,6 +15,13 @@ struct BatchOptions {
     bool comma = false;
     bool count = false;
     bool quiet = false;
+    // Pipelines: JSON Lines, NUL ends, the order, the registrable domain
+    // instead of the reduction, and inputs that are earlier outputs to merge.
+    bool json = false;
+    bool nullEnds = false;
+    ResultOrder order = ResultOrder::First;
+    bool registrable = false;
+    bool merge = false;
 };
 
 // hostrake-batch: reads every input as "Load URLs From Text File" reads a
@@ -25,9 +34,10 @@ public:
     int run();
 
 private:
+    int runMerge();
     bool readInput(const QString& input, class BatchExtraction& extraction);
     void noteEncoding(const QString& source, const class FileEncoding& encoding);
-    bool writeOutput(const BatchExtraction& extraction);
+    bool writeOutput(const class DistinctResults& results, const QStringList& names);
     void progress(const BatchExtraction& extraction, bool final);
     void message(const QString& text);
 

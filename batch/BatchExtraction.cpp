@@ -1,30 +1,55 @@
 #include "BatchExtraction.h"
 
+#include "RegistrableDomain.h"
 #include "RuntimeFailure.h"
 
 namespace hostrake {
 
-void BatchExtraction::failed(const QString& source, qint64 line)
+BatchExtraction::BatchExtraction(bool trackPositions, RegistrableDomain* registrable)
+    : m_results(trackPositions)
+    , m_registrable(registrable)
+{
+}
+
+void BatchExtraction::failed(const QString& source, qint64 line, const QString& description)
 {
     ++m_failures;
     if (m_onFailure)
-        m_onFailure(source, line, RuntimeFailure::subscriptOutOfRange().description());
+        m_onFailure(source, line, description);
 }
 
 void BatchExtraction::add(QStringView url, const QString& source, qint64 line)
 {
     ++m_urls;
+    if (m_registrable) {
+        addRegistrable(url, source, line);
+        return;
+    }
     if (!m_reducer.reduce(url, m_result))
-        failed(source, line);
+        failed(source, line, RuntimeFailure::subscriptOutOfRange().description());
     m_results.add(m_result, m_input, line);
 }
 
 void BatchExtraction::addAscii(QByteArrayView url, const QString& source, qint64 line)
 {
     ++m_urls;
+    if (m_registrable) {
+        addRegistrable(QString::fromLatin1(url), source, line);
+        return;
+    }
     if (!m_reducer.reduceAscii(url, m_asciiResult))
-        failed(source, line);
+        failed(source, line, RuntimeFailure::subscriptOutOfRange().description());
     m_results.addUtf8(m_asciiResult, m_input, line);
+}
+
+void BatchExtraction::addRegistrable(QStringView url, const QString& source, qint64 line)
+{
+    // No result for a URL without a domain: nothing carries over here.
+    QString why;
+    if (m_registrable->reduce(url, m_result, why))
+        m_results.add(m_result, m_input, line);
+    else
+        failed(source, line, why);
 }
 
 } // namespace hostrake

@@ -16,19 +16,18 @@ namespace hostrake {
 // results are held.
 class BatchExtraction {
 public:
+    // trackPositions: each result keeps the input and line of its first
+    // URL. registrable, when given, replaces the reduction.
+    explicit BatchExtraction(bool trackPositions = false,
+                             class RegistrableDomain* registrable = nullptr);
+    // The index of the input the next URLs come from.
+    void setInput(int input) { m_input = input; }
+
     // Told of every URL whose first label could not be taken.
     using FailureHandler =
         std::function<void(const QString& source, qint64 line, const QString& description)>;
     void setFailureHandler(FailureHandler handler) { m_onFailure = std::move(handler); }
 
-    // trackPositions: each result keeps the input and line of its first URL.
-    explicit BatchExtraction(bool trackPositions = false)
-        : m_results(trackPositions)
-    {
-    }
-
-    // The index of the input the next URLs come from.
-    void setInput(int index) { m_input = index; }
     void add(QStringView url, const QString& source, qint64 line);
     // The same for a URL of ASCII bytes only.
     void addAscii(QByteArrayView url, const QString& source, qint64 line);
@@ -39,7 +38,8 @@ public:
 
 private:
     UrlReducer m_reducer;
-    void failed(const QString& source, qint64 line);
+    void failed(const QString& source, qint64 line, const QString& description);
+    void addRegistrable(QStringView url, const QString& source, qint64 line);
 
     QString m_result;
     QByteArray m_asciiResult;
@@ -48,6 +48,7 @@ private:
     qint64 m_urls = 0;
     qint64 m_failures = 0;
     FailureHandler m_onFailure;
+    RegistrableDomain* m_registrable;
 };
 
 } // namespace hostrake

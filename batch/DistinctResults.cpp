@@ -135,18 +135,19 @@ char* DistinctResults::entry(quint32 position) const
     return m_blocks[size_t(at / BlockBytes)] + (at % BlockBytes);
 }
 
-quint32 DistinctResults::store(QByteArrayView bytes, bool loneSurrogate, int input, qint64 line)
+quint32 DistinctResults::store(QByteArrayView bytes, bool loneSurrogate, qint64 count, int input,
+                               qint64 line)
 {
     const qsizetype need = entryBytes(bytes.size());
     if (m_blocks.empty() || m_fill + need > BlockBytes) {
         // A new block, or a run of them for an entry larger than one block;
         // the entry then fills the run, and the next one starts a new block.
-        const qsizetype count = (need + BlockBytes - 1) / BlockBytes;
-        if ((quint64(m_blocks.size()) + quint64(count)) * BlockBytes / 4 >= 0xFFFFFFFFu)
+        const qsizetype blocks = (need + BlockBytes - 1) / BlockBytes;
+        if ((quint64(m_blocks.size()) + quint64(blocks)) * BlockBytes / 4 >= 0xFFFFFFFFu)
             throw std::bad_alloc(); // past what a table slot can address
-        m_owned.push_back(std::make_unique<char[]>(size_t(count * BlockBytes)));
+        m_owned.push_back(std::make_unique<char[]>(size_t(blocks * BlockBytes)));
         m_current = m_blocks.size();
-        for (qsizetype i = 0; i < count; ++i) {
+        for (qsizetype i = 0; i < blocks; ++i) {
             m_blocks.push_back(m_owned.back().get() + i * BlockBytes);
             m_blockUsed.push_back(0);
         }
@@ -154,9 +155,8 @@ quint32 DistinctResults::store(QByteArrayView bytes, bool loneSurrogate, int inp
     }
     char* p = m_blocks[m_current] + m_fill;
     const quint32 header = quint32(bytes.size()) | (loneSurrogate ? LoneSurrogateFlag : 0);
-    const qint64 one = 1;
     std::memcpy(p, &header, sizeof header);
-    std::memcpy(p + sizeof header, &one, sizeof one);
+    std::memcpy(p + sizeof header, &count, sizeof count);
     if (m_headerBytes > HeaderBytes) {
         const qint32 at = input;
         std::memcpy(p + HeaderBytes, &at, sizeof at);
@@ -186,23 +186,23 @@ void DistinctResults::grow()
     m_table.swap(table);
 }
 
-void DistinctResults::add(QStringView text, int input, qint64 line)
+void DistinctResults::add(QStringView text, qint64 count, int input, qint64 line)
 {
     const bool lone = encodeKey(text, m_key);
-    add(QByteArrayView(m_key), lone, input, line);
+    add(QByteArrayView(m_key), lone, count, input, line);
 }
 
 void DistinctResults::addUtf8(QByteArrayView bytes, int input, qint64 line)
 {
-    add(bytes, false, input, line);
+    add(bytes, false, 1, input, line);
 }
 
-void DistinctResults::add(QByteArrayView bytes, bool lone, int input, qint64 line)
+void DistinctResults::add(QByteArrayView bytes, bool lone, qint64 count, int input, qint64 line)
 {
-    const auto countOne = [](char* p) {
+    const auto countOne = [count](char* p) {
         qint64 n;
         std::memcpy(&n, p + sizeof(quint32), sizeof n);
-        ++n;
+        n += count;
         std::memcpy(p + sizeof(quint32), &n, sizeof n);
     };
     if (m_last && resultAt(m_last).key == bytes) {
@@ -226,7 +226,7 @@ void DistinctResults::add(QByteArrayView bytes, bool lone, int input, qint64 lin
         }
         at = (at + 1) & mask;
     }
-    const quint32 position = store(bytes, lone, input, line);
+    const quint32 position = store(bytes, lone, count, input, line);
     m_table[at] = (quint64(hash) << 32) | quint64(position + 1);
     // Linear probing stays short up to about 70 % full.
     if (size_t(m_size) * 10 > m_table.size() * 7)

@@ -42,7 +42,9 @@ public:
     DistinctResults& operator=(const DistinctResults&) = delete;
 
     // Counts one URL that gave text: a new result, or one more for a known one.
-    void add(QStringView text, int input = 0, qint64 line = 0);
+    void add(QStringView text, int input = 0, qint64 line = 0) { add(text, 1, input, line); }
+    // Counts `count` URLs at once (merging counts made elsewhere).
+    void add(QStringView text, qint64 count, int input, qint64 line);
     // The same for a text given as UTF-8 bytes (no lone surrogates).
     void addUtf8(QByteArrayView bytes, int input = 0, qint64 line = 0);
 
@@ -74,8 +76,8 @@ private:
     }
     Result resultAt(const char* p) const;
     char* entry(quint32 position) const;
-    void add(QByteArrayView bytes, bool loneSurrogate, int input, qint64 line);
-    quint32 store(QByteArrayView bytes, bool loneSurrogate, int input, qint64 line);
+    void add(QByteArrayView bytes, bool loneSurrogate, qint64 count, int input, qint64 line);
+    quint32 store(QByteArrayView bytes, bool loneSurrogate, qint64 count, int input, qint64 line);
     void grow();
 
     qsizetype m_headerBytes;

@@ -34,7 +34,31 @@ int main(int argc, char** argv)
     const QCommandLineOption quiet(
         QStringLiteral("quiet"),
         QStringLiteral("Report only the number of failures instead of each one."));
-    parser.addOptions({output, comma, count, quiet});
+    const QCommandLineOption json(
+        QStringLiteral("json"),
+        QStringLiteral("Write JSON Lines: one object per result with its text, its count and the "
+                       "file and line of its first URL (standard input is \"-\"). A lone "
+                       "surrogate is written as the escape of U+FFFD."));
+    const QCommandLineOption null({QStringLiteral("0"), QStringLiteral("null")},
+                                  QStringLiteral("End each result (or the comma-delimited line) "
+                                                 "with NUL instead of a line end."));
+    const QCommandLineOption sort(
+        QStringLiteral("sort"),
+        QStringLiteral("Order the results: first (first seen, the default), count (most URLs "
+                       "first, first seen among equals) or text (UTF-16 code unit order)."),
+        QStringLiteral("ORDER"));
+    const QCommandLineOption registrable(
+        QStringLiteral("registrable"),
+        QStringLiteral("Instead of the window's reduction, give each URL's registrable domain by "
+                       "the public suffix list (for lookups and blocklists); URLs with no host or "
+                       "an IP address are reported."));
+    const QCommandLineOption merge(
+        QStringLiteral("merge"),
+        QStringLiteral("The files are outputs of --count or --json runs over consecutive pieces "
+                       "of one list, in order: write what one run over the whole list gives. "
+                       "Only the first label carried over a URL whose label cannot be taken can "
+                       "differ at a piece boundary."));
+    parser.addOptions({output, comma, count, quiet, json, null, sort, registrable, merge});
     parser.addPositionalArgument(QStringLiteral("files"),
                                  QStringLiteral("Text files of URLs; - or none reads standard "
                                                 "input."),
@@ -56,6 +80,26 @@ int main(int argc, char** argv)
     options.comma = parser.isSet(comma);
     options.count = parser.isSet(count);
     options.quiet = parser.isSet(quiet);
+    options.json = parser.isSet(json);
+    options.nullEnds = parser.isSet(null);
+    options.registrable = parser.isSet(registrable);
+    options.merge = parser.isSet(merge);
+    const QString order = parser.value(sort);
+    if (order == QLatin1String("count"))
+        options.order = ResultOrder::Count;
+    else if (order == QLatin1String("text"))
+        options.order = ResultOrder::Text;
+    const char* conflict = !order.isEmpty() && order != QLatin1String("first")
+                                   && options.order == ResultOrder::First
+                               ? "--sort takes first, count or text"
+                           : options.json && options.comma ? "--json and --comma exclude each other"
+                           : options.merge && options.registrable
+                               ? "--merge reads outputs, not URLs: leave out --registrable"
+                               : nullptr;
+    if (conflict) {
+        std::fprintf(stderr, "hostrake-batch: %s\n", conflict);
+        return 2;
+    }
     if (parser.isSet(output) && options.outputPath.isEmpty()) {
         std::fputs("hostrake-batch: -o needs a file name\n", stderr);
         return 2;

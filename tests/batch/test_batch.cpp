@@ -7,7 +7,9 @@
 #include "UrlGenerator.h"
 
 #include <QDir>
+#include <QJsonDocument>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -50,6 +52,9 @@ private Q_SLOTS:
     void missingInput();
     void usageErrorsExitWithTwo();
     void outputIsReplacedOnlyWhenComplete();
+    void pipelineModes_data();
+    void pipelineModes();
+    void piecesMergedGiveOneRun();
 
 private:
     QTemporaryDir m_dir;
@@ -293,6 +298,130 @@ void TestBatch::outputIsReplacedOnlyWhenComplete()
         QCOMPARE(p.exitCode(), 1);
         QVERIFY(p.readAllStandardError().endsWith(": No space left on device\n"));
     }
+}
+
+void TestBatch::pipelineModes_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::addColumn<QByteArray>("errors");
+    QTest::addColumn<int>("exitCode");
+    const QByteArray abc =
+        "http://www.a.org/\nhttp://www.b.org/\nhttp://m.b.org/\nhttp://www.c.org\n"
+        "http://x.c.org\n";
+    QTest::newRow("sort by count, first seen among equals")
+        << QStringList{"--sort=count", "--count"} << abc
+        << QByteArray("b.org\t2\nc.org\t2\na.org\t1\n") << QByteArray() << 0;
+    // UTF-16 order puts a character past U+FFFF before U+FF41; UTF-8 bytes would not.
+    QTest::newRow("sort by code units")
+        << QStringList{"--sort", "text"}
+        << QByteArray("http://w.\xEF\xBD\x81.org\nhttp://w.\xF0\x9F\x98\x80.org\n"
+                      "http://w.z.org\nhttp://w.a.org\n")
+        << QByteArray("a.org\nz.org\n\xF0\x9F\x98\x80.org\n\xEF\xBD\x81.org\n") << QByteArray()
+        << 0;
+    QTest::newRow("NUL ends") << QStringList{"-0", "--count"} << abc
+                              << QByteArray("a.org\t1\0b.org\t2\0c.org\t2\0", 24) << QByteArray()
+                              << 0;
+    QTest::newRow("NUL ends a comma line")
+        << QStringList{"--null", "--comma", "--sort=text"} << abc
+        << QByteArray("a.org,b.org,c.org,\0", 19) << QByteArray() << 0;
+    // Quotes, backslashes, control characters, NUL and a lone surrogate
+    // (from a UTF-16 file) all give valid JSON.
+    const QString odd = QStringLiteral("\uFEFFhttp://w.\"\\\u0001\t\u0000\u00E9\n\n") +
+                        QChar(0xD800) + QStringLiteral("x\n");
+    QTest::newRow("JSON escapes")
+        << QStringList{"--json"}
+        << QByteArray(reinterpret_cast<const char*>(odd.utf16()), odd.size() * 2)
+        << QByteArray("{\"result\":\"\\\"\\\\\\u0001\\t\\u0000\xC3\xA9\",\"count\":1,\"file\":\"-"
+                      "\",\"line\":1}\n"
+                      "{\"result\":\"\\ufffdx\",\"count\":1,\"file\":\"-\",\"line\":3}\n")
+        << QByteArray() << 0;
+    QTest::newRow("registrable domains")
+        << QStringList{"--registrable", "--count", "--quiet"}
+        << QByteArray("https://u:p@WWW.Example.CO.UK:8080/x\nhttp://news.example.co.uk/\n"
+                      "http://a.b.example.com/\nhttp://foo.github.io/\nhttp://localhost:80/\n"
+                      "http://b\xC3\xBC"
+                      "cher.de/\nhttp://www.xn--bcher-kva.de/\nftp://x.y.de?q\n"
+                      "http://192.168.0.1/\nhttp://0x7f.1/\nhttp://[::1]/\nwww.example.org/page\n")
+        << QByteArray("example.co.uk\t2\nexample.com\t1\nfoo.github.io\t1\nlocalhost\t1\n"
+                      "b\xC3\xBC"
+                      "cher.de\t2\ny.de\t1\n")
+        << QByteArray("hostrake-batch: 4 failures\n") << 0;
+    QTest::newRow("merge counts") << QStringList{"--merge", "--count"}
+                                  << QByteArray("a\t2\nb\t1\r\na\t3\nc\td\t1\n\t4\n")
+                                  << QByteArray("a\t5\nb\t1\nc\td\t1\n\t4\n") << QByteArray() << 0;
+    QTest::newRow("merge JSON keeps the first position")
+        << QStringList{"--merge", "--json", "--sort=count"}
+        << QByteArray("{\"result\":\"a\",\"count\":1,\"file\":\"-\",\"line\":3}\n"
+                      "{\"result\":\"b\\t\",\"count\":4}\n{\"count\":2,\"result\":\"a\",\"file\":"
+                      "\"x\",\"line\":1}\n")
+        << QByteArray("{\"result\":\"b\\t\",\"count\":4}\n{\"result\":\"a\",\"count\":3,\"file\":"
+                      "\"-\",\"line\":3}\n")
+        << QByteArray() << 0;
+    QTest::newRow("bad merge line")
+        << QStringList{"--merge"} << QByteArray("a\t1\na\t-1\n") << QByteArray("a\n")
+        << QByteArray("hostrake-batch: (standard input):2: not a result, TAB and its count\n") << 1;
+    QTest::newRow("bad merge JSON")
+        << QStringList{"--merge"} << QByteArray("{\"result\":\"a\",\"count\":1.5}\n")
+        << QByteArray()
+        << QByteArray("hostrake-batch: (standard input):1: not a JSON object with a result and its "
+                      "count\n")
+        << 1;
+    QTest::newRow("unknown order")
+        << QStringList{"--sort=size"} << QByteArray() << QByteArray()
+        << QByteArray("hostrake-batch: --sort takes first, count or text\n") << 2;
+}
+
+void TestBatch::pipelineModes()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, input);
+    QProcess p;
+    p.start(batchProgram(), arguments);
+    p.write(input);
+    p.closeWriteChannel();
+    QVERIFY(p.waitForFinished());
+    const QByteArray out = p.readAllStandardOutput();
+    QTEST(out, "expected");
+    QTEST(p.readAllStandardError(), "errors");
+    QTEST(p.exitCode(), "exitCode");
+    for (const QByteArray& line : out.split('\n'))
+        QVERIFY(!arguments.contains("--json") || line.isEmpty() ||
+                QJsonDocument::fromJson(line).isObject());
+}
+
+// Counting consecutive pieces and merging their outputs gives what one run
+// over the whole list gives, split by hand and by GNU parallel.
+void TestBatch::piecesMergedGiveOneRun()
+{
+    const QStringList urls = bench::generateUrls(30000, 0.3, 11);
+    const QString whole = m_dir.filePath(QStringLiteral("whole.txt"));
+    writeFile(whole, urls.join(QLatin1Char('\n')).toUtf8() + '\n');
+    auto run = [](const QString& command) {
+        QProcess p;
+        p.start(QStringLiteral("bash"), {QStringLiteral("-c"), command});
+        return p.waitForFinished(120000) && p.exitCode() == 0 ? p.readAllStandardOutput()
+                                                              : QByteArray("failed");
+    };
+    const QString b = batchProgram();
+    const QByteArray single = run(b + " --count " + whole);
+    for (const char* mode : {"--count", "--json"}) {
+        QStringList pieces;
+        for (int i = 0; i < 3; ++i) {
+            pieces.append(m_dir.filePath(QStringLiteral("piece%1.txt").arg(i)));
+            writeFile(pieces.last(), urls.mid(i * 10000, 10000).join(QLatin1Char('\n')).toUtf8());
+            QCOMPARE(run(b + " " + QLatin1String(mode) + " " + pieces.last() + " > " +
+                         pieces.last() + ".out"),
+                     QByteArray());
+        }
+        QCOMPARE(run(b + " --merge --count " + pieces.join(".out ") + ".out"), single);
+    }
+    if (QStandardPaths::findExecutable(QStringLiteral("parallel")).isEmpty())
+        QSKIP("GNU parallel is not installed");
+    QCOMPARE(run("parallel --will-cite --pipe --keep-order --block 100k " + b + " --count < " +
+                 whole + " | " + b + " --merge -"),
+             run(b + " " + whole));
 }
 
 QTEST_GUILESS_MAIN(TestBatch)

@@ -1,0 +1,109 @@
+#include "CountMerge.h"
+
+#include "DistinctResults.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <unistd.h>
+
+namespace hostrake {
+
+namespace {
+
+// JSON numbers are doubles: whole numbers are exact up to 2^53.
+constexpr double LargestExact = 9007199254740992.0;
+
+bool wholeNumber(const QJsonValue& value, qint64& number)
+{
+    const double d = value.toDouble(-1);
+    if (!value.isDouble() || d < 1 || d > LargestExact || d != double(qint64(d)))
+        return false;
+    number = qint64(d);
+    return true;
+}
+
+} // namespace
+
+CountMerge::CountMerge(DistinctResults& into, QStringList& names)
+    : m_into(into)
+    , m_names(names)
+{
+}
+
+bool CountMerge::mergeLine(QByteArrayView line, QString& why)
+{
+    qint64 count = 0;
+    if (line.endsWith('}')) {
+        QJsonParseError error{};
+        const QJsonDocument document = QJsonDocument::fromJson(line.toByteArray(), &error);
+        const QJsonObject object = document.object();
+        const QJsonValue result = object.value(QLatin1String("result"));
+        if (error.error != QJsonParseError::NoError || !document.isObject() || !result.isString()
+            || !wholeNumber(object.value(QLatin1String("count")), count)) {
+            why = QStringLiteral("not a JSON object with a result and its count");
+            return false;
+        }
+        qint64 line = 0;
+        int input = 0;
+        const QJsonValue file = object.value(QLatin1String("file"));
+        if (file.isString() && wholeNumber(object.value(QLatin1String("line")), line)) {
+            const QString name = file.toString();
+            auto it = m_nameIndex.constFind(name);
+            if (it == m_nameIndex.constEnd()) {
+                it = m_nameIndex.insert(name, int(m_names.size()));
+                m_names.append(name);
+            }
+            input = *it;
+        }
+        m_into.add(result.toString(), count, input, line);
+        return true;
+    }
+    // A result may hold a TAB itself; the count follows the last one.
+    const qsizetype tab = line.lastIndexOf('\t');
+    bool ok = false;
+    if (tab >= 0)
+        count = line.sliced(tab + 1).toLongLong(&ok);
+    if (!ok || count < 1 || uchar(line[tab + 1] - '0') > 9) {
+        why = QStringLiteral("not a result, TAB and its count");
+        return false;
+    }
+    m_into.add(QString::fromUtf8(line.first(tab)), count, 0, 0);
+    return true;
+}
+
+bool CountMerge::read(const QString& path, QString& error)
+{
+    const bool standardInput = path == QLatin1String("-");
+    const QString source = standardInput ? QStringLiteral("(standard input)") : path;
+    QFile file(path);
+    const bool opened = standardInput ? file.open(STDIN_FILENO, QIODevice::ReadOnly)
+                                      : file.open(QIODevice::ReadOnly);
+    if (!opened) {
+        error = source + QStringLiteral(": ") + file.errorString();
+        return false;
+    }
+    QByteArray line;
+    QString why;
+    for (qint64 number = 1;; ++number) {
+        line = file.readLine();
+        if (line.isEmpty()) {
+            if (file.error() == QFileDevice::NoError)
+                return true;
+            error = source + QStringLiteral(": ") + file.errorString();
+            return false;
+        }
+        QByteArrayView text(line);
+        if (text.endsWith('\n'))
+            text.chop(1);
+        if (text.endsWith('\r'))
+            text.chop(1); // a result text file from -o
+        if (!mergeLine(text, why)) {
+            error = source + QLatin1Char(':') + QString::number(number) + QStringLiteral(": ") + why;
+            return false;
+        }
+    }
+}
+
+} // namespace hostrake
