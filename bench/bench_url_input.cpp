@@ -219,7 +219,7 @@ int main(int argc, char** argv)
     const int shown = list.rowCount();
 
     // Each filter starts from the whole loaded list.
-    const QList<QString> all = list.texts();
+    const ItemTexts all = list.texts();
     ItemList results;
     test::FakeProgress progress;
     test::FakeClipboard clipboard;
@@ -256,7 +256,8 @@ int main(int argc, char** argv)
 
     for (const Filter& f : filters) {
         list.clear();
-        list.append(QStringList(all));
+        for (qsizetype i = 0; i < all.size(); ++i)
+            list.append(all.at(i));
         settle(100);
         dialogs.inputAnswers.enqueue(QString::fromUtf8(f.text));
         const int before = list.count();

@@ -22,7 +22,10 @@ private Q_SLOTS:
 
 static QStringList all(const ItemList& l)
 {
-    return QStringList(l.texts().cbegin(), l.texts().cend());
+    QStringList out;
+    for (int n = 1; n <= l.count(); ++n)
+        out.append(l.text(n));
+    return out;
 }
 
 void TestItemList::numberedFromOneAndChecked()
