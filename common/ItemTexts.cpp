@@ -1,5 +1,6 @@
 #include "ItemTexts.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace hostrake {
@@ -92,8 +93,10 @@ void ItemTexts::append(QStringView text)
     for (qsizetype i = 0; i < n; ++i)
         seen |= in[i];
     const bool wide = seen >= 0x100;
-    const qsizetype start = m_bytes.size();
-    m_bytes.resize(start + 10 + n * (wide ? 2 : 1));
+    const qint64 start = m_used;
+    const qsizetype room = 10 + n * (wide ? 2 : 1);
+    if (m_bytes.size() - start < room) // grows by half, in place where it can
+        m_bytes.resize(std::max(start + room, m_bytes.size() + m_bytes.size() / 2));
     char* out = m_bytes.data() + start;
     out += writeHeader(out, quint64(n) << 1 | (wide ? 1 : 0));
     if (wide) {
@@ -104,7 +107,7 @@ void ItemTexts::append(QStringView text)
             out[i] = char(in[i]);
         out += n;
     }
-    m_bytes.resize(out - m_bytes.constData());
+    m_used = out - m_bytes.constData();
     m_offsets.append(start);
 }
 
@@ -123,6 +126,7 @@ void ItemTexts::clear()
 {
     m_bytes = QByteArray();
     m_offsets = QList<qint64>();
+    m_used = 0;
     m_waste = 0;
 }
 
@@ -132,7 +136,7 @@ bool ItemTexts::compactIfWasteful()
         clear();
         return true;
     }
-    if (m_waste < 4096 || m_waste * 2 < m_bytes.size())
+    if (m_waste < 4096 || m_waste * 2 < m_used)
         return false;
     // Offsets rise with the item number, so each kept text moves down.
     char* base = m_bytes.data();
@@ -145,6 +149,7 @@ bool ItemTexts::compactIfWasteful()
     }
     m_bytes.resize(write);
     m_bytes.squeeze();
+    m_used = write;
     m_waste = 0;
     return true;
 }

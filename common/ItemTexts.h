@@ -55,7 +55,8 @@ public:
 private:
     qsizetype storedBytes(qsizetype i) const;
 
-    QByteArray m_bytes;
+    QByteArray m_bytes; // its size is the capacity; m_used bytes are texts
+    qint64 m_used = 0;
     QList<qint64> m_offsets;
     qint64 m_waste = 0;
 };

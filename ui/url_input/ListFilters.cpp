@@ -3,7 +3,6 @@
 #include "ItemList.h"
 
 #include <QByteArray>
-#include <QByteArrayMatcher>
 #include <QList>
 #include <QStringMatcher>
 
@@ -31,6 +30,28 @@ struct Latin1Lower {
     }
 };
 
+// Whether the lower-case form of the Latin-1 bytes data[0, length) holds
+// pattern (already lower-case), lowering each byte as it is compared.
+bool containsLowered(const Latin1Lower& table, const char* data, qsizetype length,
+                     const QByteArray& pattern)
+{
+    const qsizetype m = pattern.size();
+    if (m == 0)
+        return true;
+    const uchar* d = reinterpret_cast<const uchar*>(data);
+    const uchar* p = reinterpret_cast<const uchar*>(pattern.constData());
+    for (qsizetype k = 0; k + m <= length; ++k) {
+        if (table.map[d[k]] != p[0])
+            continue;
+        qsizetype j = 1;
+        while (j < m && table.map[d[k + j]] == p[j])
+            ++j;
+        if (j == m)
+            return true;
+    }
+    return false;
+}
+
 const Latin1Lower& latin1Lower()
 {
     static const Latin1Lower table;
@@ -40,9 +61,9 @@ const Latin1Lower& latin1Lower()
 void removeItems(ItemList& list, const QString& text, bool removeMatches)
 {
     // The rule is a search for the lower-case text in the lower-case item.
-    // Items stored as Latin-1 bytes lower byte by byte through the table into
-    // a buffer that is reused from item to item, and the search runs on those
-    // bytes; no such item can contain a lower-case text from beyond Latin-1.
+    // Items stored as Latin-1 bytes are searched in place, each byte lowered
+    // through the table as it is compared, with no copy of the item; no such
+    // item can contain a lower-case text from beyond Latin-1.
     // Every other item is lowered as a whole, as the rule says, since its
     // characters may lower to ASCII (U+212A KELVIN SIGN to "k") or to more
     // than one character (U+0130 to "i" and U+0307).
@@ -52,11 +73,9 @@ void removeItems(ItemList& list, const QString& text, bool removeMatches)
     for (QChar c : lowered)
         latin1Text = latin1Text && c.unicode() < 0x100;
     const QByteArray bytePattern = latin1Text ? lowered.toLatin1() : QByteArray();
-    const QByteArrayMatcher byteMatcher(bytePattern);
     const QStringMatcher matcher(lowered, Qt::CaseSensitive);
     const ItemTexts& items = list.texts();
     const int n = list.count();
-    QByteArray folded;
     QList<int> numbers;
     for (int i = 0; i < n; ++i) {
         const TextRef item = items.ref(i);
@@ -70,12 +89,7 @@ void removeItems(ItemList& list, const QString& text, bool removeMatches)
         } else if (!latin1Text) {
             found = false;
         } else {
-            if (folded.size() < item.length)
-                folded.resize(item.length);
-            char* out = folded.data();
-            for (qsizetype k = 0; k < item.length; ++k)
-                out[k] = char(table.map[uchar(item.data[k])]);
-            found = byteMatcher.indexIn(out, item.length) >= 0;
+            found = containsLowered(table, item.data, item.length, bytePattern);
         }
         if (found == removeMatches)
             numbers.append(i + 1);
