@@ -81,8 +81,7 @@ struct Phase {
 
 // Runs work from inside the event loop, as a button click would, and keeps
 // the loop going a little longer so the view's relayout and repaint count.
-template <class F>
-Phase runFromEventLoop(GapMonitor& monitor, F&& work)
+template <class F> Phase runFromEventLoop(GapMonitor& monitor, F&& work)
 {
     Phase phase;
     QEventLoop loop;
@@ -179,17 +178,26 @@ int main(int argc, char** argv)
     double baseline = 1e9;
     for (int run = 0; run < 2; ++run) {
         baseline = qMin(baseline, bench::seconds([&] {
-            baselineLines = readAndSplit(QFile::encodeName(path).toStdString());
-        }));
+                            baselineLines = readAndSplit(QFile::encodeName(path).toStdString());
+                        }));
     }
 
     // The loader alone: no view, no event processing.
+    // Its memory is the list's own: the peak while loading and what stays.
     double bareLoad = 0;
+    double listPeakMB = 0;
+    double listKeptMB = 0;
     {
         ItemList bare;
         test::FakeDialogs noBoxes;
         test::FakePump noEvents;
+        malloc_trim(0);
+        const double before = bench::currentMemoryMB();
+        resetPeakMemory();
         bareLoad = bench::seconds([&] { LoadFileToList(bare, path, noBoxes, noEvents); });
+        listPeakMB = bench::peakMemoryMB() - before;
+        malloc_trim(0);
+        listKeptMB = bench::currentMemoryMB() - before;
     }
     malloc_trim(0);
 
@@ -219,13 +227,13 @@ int main(int argc, char** argv)
     const int shown = list.rowCount();
 
     // Each filter starts from the whole loaded list.
-    const QList<QString> all = list.texts();
+    const ItemTexts all = list.texts();
     ItemList results;
     test::FakeProgress progress;
     test::FakeClipboard clipboard;
     CommonDialog commonDialog(dialogs);
-    const CommandContext context{list, results, dialogs, commonDialog, pointer, pump, progress,
-                                 clipboard};
+    const CommandContext context{list,    results, dialogs,  commonDialog,
+                                 pointer, pump,    progress, clipboard};
     UrlInputCommands commands(context);
     struct Filter {
         const char* name;
@@ -252,11 +260,14 @@ int main(int argc, char** argv)
                 "= %.2fx the file\n",
                 memoryBefore, memoryPeak, memoryPeak - memoryBefore,
                 (memoryPeak - memoryBefore) / fileMB);
-    std::printf("list memory / file size: %.2f\n", (memoryPeak - memoryBefore) / fileMB);
+    std::printf("  list alone:              peak %.1f MB while loading, %.1f MB kept\n", listPeakMB,
+                listKeptMB);
+    std::printf("list memory / file size: %.2f\n", listKeptMB / fileMB);
 
     for (const Filter& f : filters) {
         list.clear();
-        list.append(QStringList(all));
+        for (qsizetype i = 0; i < all.size(); ++i)
+            list.append(all.at(i));
         settle(100);
         dialogs.inputAnswers.enqueue(QString::fromUtf8(f.text));
         const int before = list.count();

@@ -52,8 +52,8 @@ void ItemList::append(const QString& text)
 {
     m_texts.append(text);
     m_checked.push_back(0);
-    if (m_indexed)
-        indexAdd(text);
+    if (m_index.isBuilt())
+        m_index.add(m_texts, m_texts.size() - 1);
     schedulePublish();
 }
 
@@ -61,12 +61,12 @@ void ItemList::append(const QStringList& texts)
 {
     if (texts.isEmpty())
         return;
-    m_texts.append(texts);
-    m_checked.resize(m_checked.size() + size_t(texts.size()), 0);
-    if (m_indexed) {
-        for (const QString& t : texts)
-            indexAdd(t);
+    for (const QString& t : texts) {
+        m_texts.append(t);
+        if (m_index.isBuilt())
+            m_index.add(m_texts, m_texts.size() - 1);
     }
+    m_checked.resize(m_checked.size() + size_t(texts.size()), 0);
     schedulePublish();
 }
 
@@ -107,12 +107,20 @@ void ItemList::remove(int n)
     checkNumber(n);
     publishPending();
     beginRemoveRows({}, n - 1, n - 1);
-    if (m_indexed)
-        indexRemove(m_texts.at(n - 1));
+    if (m_index.isBuilt())
+        m_index.remove(m_texts, n - 1);
     m_texts.removeAt(n - 1);
     m_checked.erase(m_checked.begin() + (n - 1));
     m_published = count();
+    afterCompaction();
     endRemoveRows();
+}
+
+void ItemList::afterCompaction()
+{
+    // The index refers to byte offsets, which compaction moves.
+    if (m_texts.compactIfWasteful() && m_index.isBuilt())
+        m_index.build(m_texts);
 }
 
 void ItemList::removeNumbers(const QList<int>& numbers)
@@ -141,7 +149,7 @@ void ItemList::removeNumbers(const QList<int>& numbers)
         }
         ++k;
         while (read < first) {
-            m_texts[write] = std::move(m_texts[read]);
+            m_texts.move(write, read);
             m_checked[size_t(write)] = m_checked[size_t(read)];
             ++write;
             ++read;
@@ -149,9 +157,9 @@ void ItemList::removeNumbers(const QList<int>& numbers)
         m_gapAt = write;
         beginRemoveRows({}, write, write + (last - first));
         for (int r = first; r <= last; ++r) {
-            if (m_indexed)
-                indexRemove(m_texts[r]);
-            m_texts[r] = QString();
+            if (m_index.isBuilt())
+                m_index.remove(m_texts, r);
+            m_texts.forget(r);
         }
         read = last + 1;
         m_gapSize = read - write;
@@ -159,22 +167,23 @@ void ItemList::removeNumbers(const QList<int>& numbers)
         endRemoveRows();
     }
     while (read < total) {
-        m_texts[write] = std::move(m_texts[read]);
+        m_texts.move(write, read);
         m_checked[size_t(write)] = m_checked[size_t(read)];
         ++write;
         ++read;
     }
-    m_texts.resize(write);
+    m_texts.truncate(write);
     m_checked.resize(size_t(write));
     m_gapAt = 0;
     m_gapSize = 0;
+    afterCompaction();
 }
 
 void ItemList::clear()
 {
     beginResetModel();
     m_texts.clear();
-    m_checked.clear();
+    m_checked = std::vector<char>();
     m_index.clear();
     m_published = 0;
     endResetModel();
@@ -182,27 +191,9 @@ void ItemList::clear()
 
 bool ItemList::contains(const QString& text) const
 {
-    if (!m_indexed) {
-        m_index.reserve(m_texts.size());
-        for (const QString& t : m_texts)
-            indexAdd(t);
-        m_indexed = true;
-    }
-    return m_index.contains(text);
-}
-
-void ItemList::indexAdd(const QString& text) const
-{
-    ++m_index[text];
-}
-
-void ItemList::indexRemove(const QString& text) const
-{
-    auto it = m_index.find(text);
-    if (it == m_index.end())
-        return;
-    if (--it.value() == 0)
-        m_index.erase(it);
+    if (!m_index.isBuilt())
+        m_index.build(m_texts);
+    return m_index.contains(m_texts, text);
 }
 
 void ItemList::setHeaderText(const QString& text)
@@ -248,8 +239,8 @@ Qt::ItemFlags ItemList::flags(const QModelIndex& index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable
-           | Qt::ItemNeverHasChildren;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable |
+           Qt::ItemNeverHasChildren;
 }
 
 QVariant ItemList::headerData(int section, Qt::Orientation orientation, int role) const

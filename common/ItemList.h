@@ -1,7 +1,9 @@
 #pragma once
 
+#include "ItemTexts.h"
+#include "TextIndex.h"
+
 #include <QAbstractTableModel>
-#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -22,8 +24,10 @@ namespace hostrake {
 //    keeps that work a small share of the time however long the list grows;
 //  - removing many items at once is one pass over the list, with one
 //    rowsRemoved notification per contiguous run of removed items;
-//  - contains() is backed by a hash of text to count, built on first use and
-//    kept in step by every change afterwards.
+//  - texts are stored compactly (ItemTexts: one buffer, Latin-1 texts at one
+//    byte per character), not as one QString each;
+//  - contains() is backed by a hash table of the stored texts (TextIndex),
+//    built on first use and kept in step by every change afterwards.
 class ItemList : public QAbstractTableModel {
     Q_OBJECT
 
@@ -51,15 +55,15 @@ public:
     bool contains(const QString& text) const;
 
     // Header text of the list's single column; its width is the view's.
-    QString headerText() const { return m_headerText; }
     void setHeaderText(const QString& text);
 
     // Publishes appended items to attached views now instead of at the next
     // event loop turn.
     void publishPending();
 
-    // Fast read access to all texts (0-based), for writers and bulk readers.
-    const QList<QString>& texts() const { return m_texts; }
+    // Fast read access to all texts (0-based), for writers and bulk readers;
+    // a copy is a cheap snapshot that later changes to the list leave alone.
+    const ItemTexts& texts() const { return m_texts; }
 
     // ---- QAbstractItemModel ----
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -73,13 +77,12 @@ public:
 private:
     void checkNumber(int n) const;
     void schedulePublish();
-    void indexAdd(const QString& text) const;
-    void indexRemove(const QString& text) const;
+    void afterCompaction();
     // Row r as attached views see it: while removeNumbers() runs, rows at and
     // above the compaction point are read from past the gap it has opened.
     int storageRow(int row) const { return row < m_gapAt ? row : row + m_gapSize; }
 
-    QList<QString> m_texts;
+    ItemTexts m_texts;
     std::vector<char> m_checked;
     int m_published = 0; // rows that views have been told about
     bool m_publishScheduled = false;
@@ -87,8 +90,7 @@ private:
     int m_gapAt = 0;
     int m_gapSize = 0;
 
-    mutable QHash<QString, int> m_index;
-    mutable bool m_indexed = false;
+    mutable TextIndex m_index; // built by the first contains()
 
     QString m_headerText;
 };

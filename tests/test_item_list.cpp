@@ -22,7 +22,10 @@ private Q_SLOTS:
 
 static QStringList all(const ItemList& l)
 {
-    return QStringList(l.texts().cbegin(), l.texts().cend());
+    QStringList out;
+    for (int n = 1; n <= l.count(); ++n)
+        out.append(l.text(n));
+    return out;
 }
 
 void TestItemList::numberedFromOneAndChecked()
@@ -130,6 +133,23 @@ void TestItemList::containsFollowsEveryChange()
     QVERIFY(!l.contains(QString()));
     l.append(QString());
     QVERIFY(l.contains(QString()));
+
+    // Texts past Latin-1 and a long one, kept exactly while the index grows
+    // and removals compact the storage under it.
+    const QStringList odd{u"\u00e9t\u00e9"_qs, u"\u0130\u03c3"_qs, QString(200, u'x'),
+                          u"e\u0301"_qs};
+    l.append(odd);
+    for (int i = 0; i < 5000; ++i)
+        l.append(QString::number(i));
+    QList<int> numbers;
+    for (int n = 6; n <= l.count(); ++n)
+        numbers.append(n);
+    l.removeNumbers(numbers);
+    QCOMPARE(all(l), QStringList{QString()} + odd);
+    for (const QString& t : odd)
+        QVERIFY(l.contains(t));
+    QVERIFY(!l.contains(QStringLiteral("42")));
+    QVERIFY(!l.contains(u"\u00c9t\u00e9"_qs));
 }
 
 void TestItemList::ticks()

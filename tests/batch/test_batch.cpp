@@ -168,7 +168,7 @@ void TestBatch::sameResultsAsTheWindow()
         QCOMPARE(BatchCommand(options, stdout, err).run(), 0);
         std::fclose(err);
         const QByteArray expected =
-            comma ? CommaDelimitedBytes(w.results.texts()) : TextFileBytes(w.results.texts());
+            comma ? CommaDelimitedBytes(w.texts(w.results)) : TextFileBytes(w.texts(w.results));
         QCOMPARE(readAll(options.outputPath), expected);
     }
 }

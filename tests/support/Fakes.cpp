@@ -64,7 +64,10 @@ QList<QPair<int, QString>> FakeDialogs::errorReports() const
 
 QStringList FakeWindow::texts(const ItemList& list)
 {
-    return QStringList(list.texts().cbegin(), list.texts().cend());
+    QStringList out;
+    for (int n = 1; n <= list.count(); ++n)
+        out.append(list.text(n));
+    return out;
 }
 
 } // namespace hostrake::test

@@ -19,32 +19,53 @@ namespace {
 // list's numbered access, reading an item that is no longer there fails.
 class ItemListCells {
 public:
-    explicit ItemListCells(const ItemList& list) : m_list(list) {}
+    explicit ItemListCells(const ItemList& list)
+        : m_list(list)
+    {
+    }
 
     int rows() const { return m_list.count(); }
     int columns() const { return 1; }
-    const QString& cell(int row, int) const
+    qsizetype cellSize(int row, int) const { return ref(row).length; }
+    qsizetype appendCell(QString& text, int row, int) const
     {
-        if (row >= m_list.count())
-            throw RuntimeFailure::indexOutOfBounds();
-        return m_list.texts().at(row);
+        const TextRef r = ref(row);
+        r.appendTo(text);
+        return r.length;
     }
     bool ticked(int row) const { return m_list.isChecked(row + 1); }
 
 private:
+    TextRef ref(int row) const
+    {
+        if (row >= m_list.count())
+            throw RuntimeFailure::indexOutOfBounds();
+        return m_list.texts().ref(row);
+    }
+
     const ItemList& m_list;
 };
 
 // Any other list, through the model interface.
 class ModelCells {
 public:
-    explicit ModelCells(const QAbstractItemModel& model) : m_model(model) {}
+    explicit ModelCells(const QAbstractItemModel& model)
+        : m_model(model)
+    {
+    }
 
     int rows() const { return m_model.rowCount(); }
     int columns() const { return m_model.columnCount(); }
     QString cell(int row, int column) const
     {
         return m_model.data(at(row, column), Qt::DisplayRole).toString();
+    }
+    qsizetype cellSize(int row, int column) const { return cell(row, column).size(); }
+    qsizetype appendCell(QString& text, int row, int column) const
+    {
+        const QString c = cell(row, column);
+        text += c;
+        return c.size();
     }
     bool ticked(int row) const
     {
@@ -62,8 +83,7 @@ private:
     const QAbstractItemModel& m_model;
 };
 
-template <class Cells>
-void buildAndCopy(const Cells& cells, EventPump& pump, Clipboard& clipboard)
+template <class Cells> void buildAndCopy(const Cells& cells, EventPump& pump, Clipboard& clipboard)
 {
     if (cells.rows() == 0)
         return;
@@ -78,7 +98,7 @@ void buildAndCopy(const Cells& cells, EventPump& pump, Clipboard& clipboard)
         const int n = cells.rows();
         for (int j = 0; j < n; ++j) {
             pump.yield();
-            const qsizetype length = cells.cell(j, k).size();
+            const qsizetype length = cells.cellSize(j, k);
             width = std::max(width, length);
             cellsLength += length;
         }
@@ -103,13 +123,12 @@ void buildAndCopy(const Cells& cells, EventPump& pump, Clipboard& clipboard)
             pump.yield();
             if (size_t(k) >= widths.size())
                 throw RuntimeFailure::subscriptOutOfRange(); // a column added meanwhile
-            const auto& cell = cells.cell(i, k);
-            text += cell;
+            const qsizetype size = cells.appendCell(text, i, k);
             // The last cell's padding would be trimmed with the row's end
             // anyway, so it is never added. A cell that has grown past its
             // column's width (the list changed while events ran) gets none.
-            if (k + 1 < rowColumns && widths[size_t(k)] > cell.size())
-                text.resize(text.size() + widths[size_t(k)] - cell.size(), QLatin1Char(' '));
+            if (k + 1 < rowColumns && widths[size_t(k)] > size)
+                text.resize(text.size() + widths[size_t(k)] - size, QLatin1Char(' '));
             text += QLatin1Char('\t');
         }
         // Drop the row's last TAB, then every trailing space of the text so

@@ -75,7 +75,7 @@ void ResultsOutputCommands::PushButton6_Click()
 
     ResultFile file(path);
     s.run(130, [&] { file.open(); });
-    QList<QString> items;
+    ItemTexts items;
     s.run(132, [&] { items = m_c.resultList.texts(); });
     ResultBytes block;
     for (qsizetype i = 0; i < items.size() && file.isOpen(); ++i) {
@@ -113,7 +113,7 @@ void ResultsOutputCommands::PushButton12_Click()
 
     ResultFile file(path);
     s.run(130, [&] { file.open(); });
-    QList<QString> items;
+    ItemTexts items;
     s.run(132, [&] { items = m_c.resultList.texts(); });
     // The line is the first `fields` items of the copy, each followed by a
     // comma. It is encoded and handed to the file block by block when it is

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+namespace hostrake {
+
+// One stored text as it lies in an ItemTexts buffer: `length` code units,
+// one byte each when every unit is below U+0100 (Latin-1), else two bytes
+// each in the machine's order.
+struct TextRef {
+    const char* data = nullptr;
+    qsizetype length = 0;
+    bool wide = false;
+
+    char16_t unit(qsizetype i) const;
+    QString toString() const;
+    void appendTo(QString& s) const;
+    bool equals(QStringView text) const;
+};
+
+// The texts of a list of items, 0-based, stored compactly: one byte buffer
+// holding each text behind a short length header, and one byte offset per
+// item. Texts of Latin-1 characters take one byte per character, any other
+// text two, so a typical URL costs its length plus about ten bytes.
+//
+// A copy shares both buffers until either side changes (copy on write), so a
+// copy is a cheap snapshot. Removing items leaves their bytes in the buffer
+// until the waste outweighs the texts kept; compact() then closes the holes,
+// which moves the offsets of the remaining texts.
+class ItemTexts {
+public:
+    qsizetype size() const { return m_offsets.size(); }
+    bool isEmpty() const { return m_offsets.isEmpty(); }
+    TextRef ref(qsizetype i) const { return refAt(m_offsets.at(i)); }
+    QString at(qsizetype i) const { return ref(i).toString(); }
+    // The byte offset of item i's header: fixed until compact() runs.
+    qint64 offset(qsizetype i) const { return m_offsets.at(i); }
+    TextRef refAt(qint64 offset) const;
+
+    void append(QStringView text);
+    void removeAt(qsizetype i);
+    // For removals in one pass: forget() counts item i's bytes as waste,
+    // move() puts item `from` at position `to`, truncate() drops the tail.
+    void forget(qsizetype i);
+    void move(qsizetype to, qsizetype from) { m_offsets[to] = m_offsets[from]; }
+    void truncate(qsizetype n) { m_offsets.resize(n); }
+    void clear();
+    // Closes the holes left by removed items when they take more room than
+    // the texts kept; true when it did (offsets have changed).
+    bool compactIfWasteful();
+
+private:
+    qsizetype storedBytes(qsizetype i) const;
+
+    QByteArray m_bytes; // its size is the capacity; m_used bytes are texts
+    qint64 m_used = 0;
+    QList<qint64> m_offsets;
+    qint64 m_waste = 0;
+};
+
+} // namespace hostrake
