@@ -6,6 +6,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace hostrake {
 
 namespace {
@@ -36,6 +39,28 @@ bool isSpecialFile(const QString& path)
 {
     const QFileInfo info(path);
     return info.exists() && !info.isFile() && !info.isDir();
+}
+
+// Gives the new file that is about to replace the target the target's owner
+// (where the user may set it: others refuse with EPERM, which leaves the new
+// file the user's own) and its permission bits, which QSaveFile would
+// otherwise rebuild from what the current user may do (a read-only file saved
+// by the superuser came back writable). Set-id and sticky bits are not
+// carried over to new content. A target that does not exist yet keeps the
+// new file's own mode.
+void keepOwnerAndMode(const QString& target, int newFile)
+{
+    struct stat old {};
+    if (newFile < 0 || ::stat(QFile::encodeName(target).constData(), &old) != 0 ||
+        !S_ISREG(old.st_mode))
+        return;
+    // Owner first: a change of owner may clear mode bits.
+    if (::fchown(newFile, old.st_uid, old.st_gid) != 0 &&
+        ::fchown(newFile, uid_t(-1), old.st_gid) != 0) {
+        // Neither the owner nor the group may be set by this user: the new
+        // file stays the user's own.
+    }
+    ::fchmod(newFile, old.st_mode & 0777);
 }
 
 } // namespace
@@ -99,6 +124,7 @@ void ResultFile::commit()
     if (auto* save = qobject_cast<QSaveFile*>(m_file.get())) {
         // Closes the temporary file and renames it over the target. A failed
         // rename leaves the target as it was and removes the temporary file.
+        keepOwnerAndMode(m_path, save->handle());
         done = save->commit();
     } else {
         m_file->close();

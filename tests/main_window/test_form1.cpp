@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
+#include <QToolTip>
 #include <QTreeView>
 
 using namespace hostrake;
@@ -99,7 +101,8 @@ private Q_SLOTS:
     void startUpSequence();
     void handCursorFile_data();
     void handCursorFile();
-    void centerFormFormula();
+    void centerFormWithFrame_data();
+    void centerFormWithFrame();
     void pointerRule_data();
     void pointerRule();
     void listEditing_data();
@@ -238,13 +241,33 @@ void TestForm1::handCursorFile()
     QCOMPARE(h.form->shape(), PointerShape::Default);
 }
 
-void TestForm1::centerFormFormula()
+void TestForm1::centerFormWithFrame_data()
 {
-    // A 9000-twip window on a 7200-twip screen: left edge −900, not clamped.
-    const QPointF at = centeredPosition(QSizeF(7200, 5400), QSizeF(9000, 3000));
-    QCOMPARE(at.x(), -900.0);
-    QCOMPARE(at.y(), 1200.0);
-    QCOMPARE(centeredPosition(QSizeF(101, 100), QSizeF(100, 100)).x(), 0.5); // not rounded
+    QTest::addColumn<QRect>("screen");
+    QTest::addColumn<QSize>("client");
+    QTest::addColumn<QMargins>("frame");
+    QTest::addColumn<QPoint>("frameAt");
+    const QRect screen(0, 0, 1280, 1024);
+    QTest::newRow("no frame") << screen << QSize(536, 550) << QMargins() << QPoint(372, 237);
+    // A title bar of 24 and borders of 1: the outer window is centred.
+    QTest::newRow("frame") << screen << QSize(536, 550) << QMargins(1, 24, 1, 1)
+                           << QPoint(371, 224);
+    QTest::newRow("second screen") << QRect(1280, 0, 800, 600) << QSize(200, 100)
+                                   << QMargins(2, 20, 2, 2) << QPoint(1578, 239);
+    // Larger than the screen: negative, not clamped (9000 twips on 7200).
+    QTest::newRow("too wide") << QRect(0, 0, 480, 360) << QSize(601, 200) << QMargins()
+                              << QPoint(-61, 80);
+    QTest::newRow("odd, rounded down")
+        << screen << QSize(535, 549) << QMargins(0, 0, 0, 0) << QPoint(372, 237);
+}
+
+void TestForm1::centerFormWithFrame()
+{
+    QFETCH(QRect, screen);
+    QFETCH(QSize, client);
+    QFETCH(QMargins, frame);
+    QFETCH(QPoint, frameAt);
+    QCOMPARE(centeredFramePosition(screen, client, frame), frameAt);
 }
 
 void TestForm1::pointerRule_data()
@@ -346,6 +369,9 @@ void TestForm1::help()
     h.form->urlList().append(QStringLiteral("x"));
     QTest::mouseClick(h.button("PushButton8"), Qt::LeftButton);
     QCOMPARE(h.dialogs.shown.size(), 1);
+    for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) // as a keyboard user presses it
+        QTest::keyClick(h.button("PushButton8"), key);
+    QCOMPARE(h.dialogs.shown.size(), 3);
     const auto& box = h.dialogs.shown.first();
     QCOMPARE(box.text, QStringLiteral("Questions? Please contact Team Velsmoor at ") +
                            AppInfo::contactPage());
@@ -379,6 +405,14 @@ void TestForm1::startExtractingByClick()
     QCOMPARE(test::FakeWindow::texts(h.form->resultList()),
              (QStringList{"example.org", "HTTP://10.0.0.1"}));
     QTRY_COMPARE(h.list("ListView2")->model()->rowCount(), 2);
+    QCOMPARE(h.list("ListView2")->accessibleName(), QStringLiteral("Result list"));
+    QCOMPARE(h.list("ListView2")->accessibleDescription(), QStringLiteral("2 items"));
+    // A URL list item shows its whole text as its tooltip.
+    QTreeView* urls = h.list("ListView1");
+    const QPoint at = urls->visualRect(urls->model()->index(0, 0)).center();
+    QHelpEvent tip(QEvent::ToolTip, at, urls->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(urls->viewport(), &tip);
+    QCOMPARE(QToolTip::text(), Qt::convertFromPlainText("http://www.example.org/a"));
 }
 
 void TestForm1::openDialogAnswers_data()

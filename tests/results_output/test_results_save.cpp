@@ -208,6 +208,11 @@ void TestResultsSave::overwriteQuestion()
     QFETCH(QByteArray, expected);
     const QString target = path(QStringLiteral("old.txt"));
     writeFile(target, "a much longer old content\r\nwith two lines\r\n");
+    // The replaced file keeps its mode, read-only where the user may still
+    // replace it.
+    const auto mode = ::geteuid() == 0 ? QFile::ReadOwner | QFile::ReadGroup
+                                       : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther;
+    QVERIFY(QFile::setPermissions(target, mode));
     FakeWindow w;
     w.results.append(QStringLiteral("new"));
     w.dialogs.fileAnswers.enqueue(target);
@@ -222,6 +227,7 @@ void TestResultsSave::overwriteQuestion()
     QCOMPARE(box.defaultButton, MessageAnswer::Yes);
     QCOMPARE(box.icon, MessageIcon::None);
     QCOMPARE(contentOf(target), expected);
+    QCOMPARE(QFile::permissions(target) & 0x7077, mode);
     QCOMPARE(w.pointer.history.isEmpty(), answer == MessageAnswer::No);
 }
 

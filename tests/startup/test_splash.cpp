@@ -156,6 +156,8 @@ void TestSplash::layoutOfA4500By3000TwipsPicture()
         };
         QCOMPARE(part("Image1"), QRect(0, 0, 300, 220));
         QCOMPARE(part("Check1"), QRect(8, 193, 281, 25));
+        const QImage check = splash.findChild<QWidget*>(QStringLiteral("Check1"))->grab().toImage();
+        QCOMPARE(check.pixelColor(check.width() - 2, 2), QColor(Qt::white)); // like the window
         QCOMPARE(part("Line1"), QRect(0, 0, 1, 220));
         QCOMPARE(part("Line2"), QRect(0, 0, 300, 1));
         QCOMPARE(part("Line3"), QRect(299, 0, 1, 220));

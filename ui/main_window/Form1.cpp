@@ -10,6 +10,7 @@
 #include "WidgetBackground.h"
 
 #include <QAction>
+#include <QFocusFrame>
 #include <QHeaderView>
 #include <QProgressBar>
 #include <QPushButton>
@@ -100,10 +101,28 @@ QTreeView* Form1::createList(const QString& name, ItemList& model, int top)
     return view;
 }
 
+void Form1::describeList(QTreeView* view, const QString& name)
+{
+    // For screen readers: the list's role and how many items it shows, kept
+    // current as items are published, removed or cleared.
+    view->setAccessibleName(name);
+    auto update = [view] {
+        const int n = view->model()->rowCount();
+        view->setAccessibleDescription(n == 1 ? tr("1 item") : tr("%1 items").arg(n));
+    };
+    update();
+    QAbstractItemModel* model = view->model();
+    connect(model, &QAbstractItemModel::rowsInserted, view, update);
+    connect(model, &QAbstractItemModel::rowsRemoved, view, update);
+    connect(model, &QAbstractItemModel::modelReset, view, update);
+}
+
 void Form1::createLists()
 {
     m_listView1 = createList(QStringLiteral("ListView1"), m_urls, 615);
     m_listView2 = createList(QStringLiteral("ListView2"), m_results, 4680);
+    describeList(m_listView1, tr("URL list"));
+    describeList(m_listView2, tr("Result list"));
     m_listView2->setToolTip(resultListHint());
     m_listView2->viewport()->setToolTip(resultListHint());
     acceptFilesAndPaste();
@@ -145,6 +164,8 @@ QPushButton* Form1::createButton(const QString& name, const QString& caption, in
     button->setGeometry(twipsRect(left, top, width, 405));
     button->setFont(arialBold(11.25));
     button->setMouseTracking(true);
+    // Enter and Return press a focused button, as Space does.
+    button->setAutoDefault(true);
     button->installEventFilter(this);
     m_buttons.append(button);
     return button;
@@ -152,6 +173,11 @@ QPushButton* Form1::createButton(const QString& name, const QString& caption, in
 
 void Form1::createButtons()
 {
+    // A frame around the focused button, drawn outside it in the window's
+    // text colour: the style's own focus rectangle is faint. It follows the
+    // focus (see eventFilter) and is drawn by the style, so skins keep working.
+    m_focusFrame = new QFocusFrame(this);
+    m_focusFrame->setObjectName(QStringLiteral("FocusFrame"));
     createButton(QStringLiteral("PushButton13"), QStringLiteral("Load URLs From Text File"), 4080,
                  2640, 3840);
     createButton(QStringLiteral("PushButton11"), QStringLiteral("Clear List"), 120, 3150, 3840);

@@ -2,8 +2,8 @@
 
 #include "CommandContext.h"
 #include "CommonDialog.h"
-#include "ItemList.h"
 #include "EventPump.h"
+#include "ItemList.h"
 #include "ProgressSink.h"
 #include "WindowPointer.h"
 
@@ -12,6 +12,7 @@
 
 #include <memory>
 
+class QFocusFrame;
 class QProgressBar;
 class QPushButton;
 class QTreeView;
@@ -106,6 +107,8 @@ private:
     void connectCommands();
     void loadHandCursor();
     QTreeView* createList(const QString& name, ItemList& model, int top);
+    void describeList(QTreeView* view, const QString& name);
+    bool showItemText(QTreeView* view, QEvent* event);
     QPushButton* createButton(const QString& name, const QString& caption, int left, int top,
                               int width);
     void removeSelectedItem(QTreeView* view, ItemList& list);
@@ -133,6 +136,7 @@ private:
     QTreeView* m_listView2 = nullptr;
     QProgressBar* m_progressBar = nullptr;
     QList<QPushButton*> m_buttons;
+    QFocusFrame* m_focusFrame = nullptr;
 
     PointerShape m_shape = PointerShape::Default;
     QCursor m_handCursor{Qt::PointingHandCursor};

@@ -6,12 +6,15 @@
 
 #include <QCloseEvent>
 #include <QDropEvent>
+#include <QFocusFrame>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTextDocument>
+#include <QToolTip>
 #include <QTreeView>
 
 namespace hostrake {
@@ -86,6 +89,10 @@ bool Form1::eventFilter(QObject* watched, QEvent* event)
         // put the default pointer back; a drag still goes to the button.
         return static_cast<QMouseEvent*>(event)->buttons() == Qt::NoButton;
     }
+    if (button && event->type() == QEvent::FocusIn)
+        m_focusFrame->setWidget(button);
+    else if (button && event->type() == QEvent::FocusOut && m_focusFrame->widget() == button)
+        m_focusFrame->setWidget(nullptr);
 
     for (QTreeView* view : {m_listView1, m_listView2}) {
         if (watched != view && watched != view->viewport() && watched != view->header())
@@ -99,6 +106,10 @@ bool Form1::eventFilter(QObject* watched, QEvent* event)
         case QEvent::Drop:
             if (view == m_listView1 && watched == view->viewport())
                 return dropFiles(event);
+            break;
+        case QEvent::ToolTip:
+            if (view == m_listView1 && watched == view->viewport())
+                return showItemText(view, event);
             break;
         case QEvent::MouseButtonDblClick:
             if (watched == view->viewport()) {
@@ -124,6 +135,25 @@ bool Form1::eventFilter(QObject* watched, QEvent* event)
         break;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+bool Form1::showItemText(QTreeView* view, QEvent* event)
+{
+    // A URL is often wider than its column: the item under the pointer shows
+    // its whole text as a tooltip. Escaped, so a URL holding markup shows as
+    // written, and capped, so a line of megabytes cannot stall the window.
+    constexpr int MaxTipLength = 2000;
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QModelIndex index = view->indexAt(help->pos());
+    QString text = index.data(Qt::DisplayRole).toString();
+    if (text.size() > MaxTipLength)
+        text = text.left(MaxTipLength) + QChar(0x2026);
+    if (text.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(help->globalPos(), Qt::convertFromPlainText(text), view->viewport(),
+                           view->visualRect(index));
+    return true;
 }
 
 bool Form1::dropFiles(QEvent* event)
