@@ -19,13 +19,13 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # rest of both programs works without it.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS publicsuffix)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# The extended description; cpack puts the summary above it and indents it.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "turn lists of URLs into the distinct domains they point at
- Hostrake reads lists of web addresses from text files, typed entries or the
- clipboard and reduces each one to its domain: the host, without its first
- label, lower-cased. Each domain is listed once; the results can be saved as a
- text file, as one comma-delimited line or copied to the clipboard.
- .
- The package also holds hostrake-batch, which does the same work on files
- from a shell, with counts, JSON Lines output and registrable domains.")
+    "Hostrake reads lists of web addresses from text files, typed entries or the
+clipboard and reduces each one to its domain: the host, without its first
+label, lower-cased. Each domain is listed once; the results can be saved as a
+text file, as one comma-delimited line or copied to the clipboard.
+
+The package also holds hostrake-batch, which does the same work on files
+from a shell, with counts, JSON Lines output and registrable domains.")
 include(CPack)
