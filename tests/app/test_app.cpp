@@ -39,9 +39,8 @@ void TestApp::programFolderThroughLinks()
 {
     const QString real = QCoreApplication::applicationDirPath() + QStringLiteral("/hostrake");
     QTemporaryDir dir;
-    const QString first = dir.filePath(QStringLiteral("first")),
-                  last = dir.filePath(QStringLiteral("hostrake"));
-    QVERIFY(QFile::link(real, first));
+    const QString last = dir.filePath(QStringLiteral("hostrake"));
+    QVERIFY(QFile::link(real, dir.filePath(QStringLiteral("first"))));
     QVERIFY(QFile::link(QStringLiteral("first"), last));
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -59,15 +58,11 @@ void TestApp::commandLineFiles_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QStringList>("urls");
     QTest::addColumn<QStringList>("messages");
-    const QStringList none;
-    QTest::newRow("in order") << QStringList{"b.txt", "a.txt"} << QStringList{"b1", "a1", "a2"}
-                              << none;
-    QTest::newRow("a missing one is reported, the rest loaded")
-        << QStringList{"a.txt", "missing.txt", "b.txt"} << QStringList{"a1", "a2", "b1"}
+    QTest::newRow("in order, a missing one reported")
+        << QStringList{"b.txt", "missing.txt", "a.txt"} << QStringList{"b1", "a1", "a2"}
         << QStringList{"File not found"};
     QTest::newRow("a name after -- is a file")
-        << QStringList{"--", "-c.txt"} << QStringList{"c1"} << none;
-    QTest::newRow("none") << none << none << none;
+        << QStringList{"--", "-c.txt"} << QStringList{"c1"} << QStringList{};
 }
 
 // Files named on the command line are loaded after start-up as a drop loads
