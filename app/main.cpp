@@ -1,26 +1,46 @@
+#include "AppInfo.h"
+#include "CommandLine.h"
+#include "DesktopStartup.h"
 #include "Form1.h"
 #include "QtClipboard.h"
 #include "QtDialogs.h"
 #include "ThrottledEventPump.h"
-#include "DesktopStartup.h"
 
 #include <QApplication>
+
+#include <cstdio>
 
 using namespace hostrake;
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Hostrake"));
+    QApplication::setApplicationName(AppInfo::title());
+    QApplication::setApplicationVersion(QStringLiteral(HOSTRAKE_VERSION));
+    // Lets window managers and Wayland match the window to its desktop entry
+    // and icon.
+    QGuiApplication::setDesktopFileName(AppInfo::applicationId());
+    // The folder of the real executable: /proc/self/exe, so a start through
+    // a symbolic link such as /usr/bin/hostrake still finds the files that
+    // lie beside the program itself.
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    if (qEnvironmentVariableIsSet(PrintProgramFolderVariable)) {
+        std::printf("%s\n", qPrintable(programFolder));
+        return 0;
+    }
+    const QStringList files = filesToOpen(QCoreApplication::arguments());
 
     QtDialogs dialogs;
     QtClipboard clipboard;
     ThrottledEventPump pump;
     // Owns the splash window: destroyed before the application object.
     const std::unique_ptr<StartupEnvironment> startup = makeDesktopStartup(dialogs);
-    Form1 form({dialogs, clipboard, pump, *startup, QCoreApplication::applicationDirPath()});
+    Form1 form({dialogs, clipboard, pump, *startup, programFolder});
     dialogs.setParentWindow(&form);
     form.Form_Load();
     form.show();
+    // Loaded once the window is up, as if dropped on the URL list.
+    if (!files.isEmpty())
+        form.loadFiles(files);
     return app.exec();
 }

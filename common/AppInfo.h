@@ -7,6 +7,8 @@ namespace hostrake {
 // Fixed texts that identify the product to the user.
 namespace AppInfo {
 inline QString title() { return QStringLiteral("Hostrake"); }
+// The desktop's name for the program: its desktop entry, icon and metainfo.
+inline QString applicationId() { return QStringLiteral("io.github.hostrake.Hostrake"); }
 // Where users are asked to send a screenshot of an "Application Error" box.
 inline QString supportEmail() { return QStringLiteral("support@hostrake.example.com"); }
 // Named by the "Help" command.

@@ -4,8 +4,8 @@
 
 namespace hostrake {
 
-// The application icon: a rake gathering dots into one line, drawn in code
-// so it scales to every size the window system asks for.
+// The application icon: the desktop's icon theme first, so an installed
+// theme can restyle it, then the copy built into the program.
 QIcon appIcon();
 
 } // namespace hostrake

@@ -68,6 +68,9 @@ public:
     // The pointer rule of every pointer-move handler: the hourglass stays,
     // anything else becomes the handler's target shape.
     void pointerMovedOver(PointerShape target);
+    // Loads files into the URL list as dropping them does, in their order,
+    // once the event loop next runs.
+    void loadFiles(const QStringList& paths);
 
     static QString resultListHint();
 

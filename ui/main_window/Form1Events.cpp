@@ -170,17 +170,19 @@ bool Form1::dropFiles(QEvent* event)
         return true;
     }
     drop->acceptProposedAction();
-    if (event->type() == QEvent::Drop) {
-        // Loading lets events run; finish the drop first so the source is
-        // not kept waiting for the whole load.
-        QMetaObject::invokeMethod(
-            this,
-            [this, paths] {
-                runCommand([this, paths] { m_urlInput->ListView1_OLEDragDrop(paths); });
-            },
-            Qt::QueuedConnection);
-    }
+    // Loading lets events run; finish the drop first so the source is not
+    // kept waiting for the whole load.
+    if (event->type() == QEvent::Drop)
+        loadFiles(paths);
     return true;
+}
+
+void Form1::loadFiles(const QStringList& paths)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, paths] { runCommand([this, paths] { m_urlInput->ListView1_OLEDragDrop(paths); }); },
+        Qt::QueuedConnection);
 }
 
 void Form1::mouseMoveEvent(QMouseEvent* event)
