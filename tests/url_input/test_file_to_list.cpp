@@ -1,9 +1,11 @@
 #include "Fakes.h"
 #include "FileToList.h"
 #include "RuntimeFailure.h"
+#include "Utf8Tail.h"
 
 #include <QBuffer>
 #include <QDir>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -64,6 +66,8 @@ private Q_SLOTS:
     void failures();
     void readFailurePartWayKeepsEarlierLines();
     void bigFileStreamsBlockByBlock();
+    void heldBackTailDecodesAsWhole_data();
+    void heldBackTailDecodesAsWhole();
 
 private:
     QTemporaryDir m_dir;
@@ -208,6 +212,32 @@ void TestFileToList::bigFileStreamsBlockByBlock()
     QVERIFY(countAtYield.first() > 0 && countAtYield.first() < lines);
     QCOMPARE(w.urls.text(countAtYield.first() + 1), QStringLiteral("typed"));
     QCOMPARE(w.urls.text(lines + 1), QStringLiteral("http://www.s199999.org/"));
+}
+
+void TestFileToList::heldBackTailDecodesAsWhole_data()
+{
+    QTest::addColumn<QByteArray>("first");
+    QTest::addColumn<QByteArray>("second");
+    // Qt 6.4's stateful decoder gets both wrong: the bytes it holds over from
+    // the first piece swallow what the second starts with.
+    QTest::newRow("lead byte, then a character") << QByteArray("\xC3") << QByteArray("\xC3\xA9" "a");
+    QTest::newRow("past U+10FFFF, then invalid") << QByteArray("\xF4\x90") << QByteArray("\x80\x80\xFF");
+}
+
+// The reader and the console capture hold back an unfinished character and
+// decode each piece statelessly, which matches decoding the whole text.
+void TestFileToList::heldBackTailDecodesAsWhole()
+{
+    QFETCH(QByteArray, first);
+    QFETCH(QByteArray, second);
+    const QString whole = QString::fromUtf8(first + second);
+    QStringDecoder stateful(QStringConverter::Utf8);
+    QString pieces = stateful.decode(first);
+    pieces += stateful.decode(second);
+    QVERIFY(pieces != whole); // the fault worked around
+    const qsizetype keep = Utf8IncompleteTail(first);
+    QCOMPARE(QString::fromUtf8(first.chopped(keep)) + QString::fromUtf8(first.right(keep) + second),
+             whole);
 }
 
 QTEST_GUILESS_MAIN(TestFileToList)
