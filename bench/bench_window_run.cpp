@@ -1,10 +1,13 @@
-// "Start Extracting" clicked in the shown window (offscreen) on a generated
-// URL list, next to the engine-only run on the same input: wall time and the
-// longest gap between two event-loop turns during the run.
+// "Start Extracting" clicked in the shown window (offscreen), next to the
+// engine-only run on the same input: wall time and the longest gap between two
+// event-loop turns during the run. "--file PATH" runs on the URLs of a file
+// (for example a list of real URLs) instead of generated ones; "--rounds N"
+// alternates the two runs N times and prints the median ratio.
 
 #include "BenchSupport.h"
 #include "ExtractionRun.h"
 #include "Fakes.h"
+#include "FileToList.h"
 #include "Form1.h"
 #include "StartupEnvironment.h"
 #include "ThrottledEventPump.h"
@@ -15,18 +18,42 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
+#include <vector>
+
 using namespace hostrake;
+
+namespace {
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
     QApplication app(argc, argv);
     const int count = bench::countArgument(argc, argv, 1000000);
-    const QStringList urls = bench::generateUrls(count);
+    QString path;
+    int rounds = 1;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (QByteArray(argv[i]) == "--file")
+            path = QFile::decodeName(argv[i + 1]);
+        if (QByteArray(argv[i]) == "--rounds")
+            rounds = std::max(1, QByteArray(argv[i + 1]).toInt());
+    }
 
     test::FakeWindow engineOnly;
-    engineOnly.urls.append(urls);
-    const double engineSeconds = bench::seconds([&] { PushButton2_Click(engineOnly.context); });
+    if (path.isEmpty()) {
+        engineOnly.urls.append(bench::generateUrls(count));
+    } else {
+        test::FakeDialogs noBoxes;
+        LoadFileToList(engineOnly.urls, path, noBoxes, engineOnly.pump);
+    }
 
     test::FakeDialogs dialogs;
     test::FakeClipboard clipboard;
@@ -35,7 +62,10 @@ int main(int argc, char** argv)
     Form1 form({dialogs, clipboard, pump, startup, QCoreApplication::applicationDirPath()});
     form.Form_Load();
     form.show();
-    form.urlList().append(urls);
+    const ItemTexts& texts = engineOnly.urls.texts();
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        form.urlList().append(texts.at(i));
+    form.urlList().publishPending();
     QCoreApplication::processEvents();
 
     // A 1 ms timer fires at every event-loop turn that comes at least 1 ms
@@ -52,26 +82,45 @@ int main(int argc, char** argv)
         ++turns;
     });
     auto* start = form.findChild<QPushButton*>(QStringLiteral("PushButton2"));
-    QElapsedTimer wall;
     dialogs.onMessage = [&](const QString& text) {
         if (text == QLatin1String("Done."))
             turnTimer.stop();
     };
-    // Clicked from outside any event dispatch, as a user's click would be
-    // delivered: the run's own yields are then the only event-loop turns.
-    turnTimer.start();
-    sinceTurn.start();
-    wall.start();
-    start->click();
-    const double windowSeconds = double(wall.nsecsElapsed()) / 1e9;
 
-    std::printf("URLs:                      %d\n", count);
+    std::vector<double> engineTimes, windowTimes, ratios, gaps;
+    for (int round = 0; round < rounds; ++round) {
+        engineOnly.results.clear();
+        engineOnly.progress.values.clear();
+        const double engineSeconds = bench::seconds([&] { PushButton2_Click(engineOnly.context); });
+
+        form.resultList().clear();
+        QCoreApplication::processEvents();
+        longestGapNs = 0;
+        turns = 0;
+        // Clicked from outside any event dispatch, as a user's click would be
+        // delivered: the run's own yields are then the only event-loop turns.
+        QElapsedTimer wall;
+        turnTimer.start();
+        sinceTurn.start();
+        wall.start();
+        start->click();
+        const double windowSeconds = double(wall.nsecsElapsed()) / 1e9;
+        engineTimes.push_back(engineSeconds);
+        windowTimes.push_back(windowSeconds);
+        ratios.push_back(windowSeconds / engineSeconds);
+        gaps.push_back(double(longestGapNs) / 1e6);
+        std::printf("round %d: engine-only %.3f s, window %.3f s (%.2fx), %d turns, longest gap "
+                    "%.1f ms\n",
+                    round + 1, engineSeconds, windowSeconds, ratios.back(), turns, gaps.back());
+    }
+
+    std::printf("URLs:                      %d\n", form.urlList().count());
     std::printf("distinct results:          %d\n", form.resultList().count());
-    std::printf("engine-only run:           %.3f s\n", engineSeconds);
-    std::printf("run in the window:         %.3f s  (%.2fx engine-only)\n", windowSeconds,
-                windowSeconds / engineSeconds);
-    std::printf("event-loop turns:          %d\n", turns);
-    std::printf("longest event-loop gap:    %.1f ms\n", double(longestGapNs) / 1e6);
+    std::printf("engine-only run:           %.3f s (median)\n", median(engineTimes));
+    std::printf("run in the window:         %.3f s  (%.2fx engine-only, median of %d)\n",
+                median(windowTimes), median(ratios), rounds);
+    std::printf("longest event-loop gap:    %.1f ms (largest of all rounds)\n",
+                *std::max_element(gaps.begin(), gaps.end()));
     std::printf("peak memory:               %.1f MB\n", bench::peakMemoryMB());
     return 0;
 }

@@ -131,52 +131,55 @@ void ItemList::removeNumbers(const QList<int>& numbers)
         checkNumber(n);
     publishPending();
 
-    // One compaction pass from the first removed item upwards. Each contiguous
-    // run of numbers is announced to views as one removal; while the pass
-    // runs, storageRow() lets views read the rows above the gap it leaves.
+    // One compaction pass from the first removed item upwards, announced to
+    // views once: as one removal when the numbers are one contiguous run,
+    // otherwise as one layout change that moves the views' persistent indexes
+    // (current item, selection) to the rows' new places. A removal signal per
+    // run would have views update their state for each of what may be a
+    // hundred thousand runs.
+    const bool oneRun = numbers.last() - numbers.first() + 1 == numbers.size();
+    if (oneRun)
+        beginRemoveRows({}, numbers.first() - 1, numbers.last() - 1);
+    else
+        Q_EMIT layoutAboutToBeChanged();
     const int total = count();
     int write = numbers.first() - 1;
     int read = write;
-    m_gapAt = write;
-    m_gapSize = 0;
-    int k = 0;
-    while (k < numbers.size()) {
-        const int first = numbers[k] - 1;
-        int last = first;
-        while (k + 1 < numbers.size() && numbers[k + 1] - 1 == last + 1) {
-            ++k;
-            ++last;
-        }
-        ++k;
-        while (read < first) {
+    for (int n : numbers) {
+        for (; read < n - 1; ++read, ++write) {
             m_texts.move(write, read);
             m_checked[size_t(write)] = m_checked[size_t(read)];
-            ++write;
-            ++read;
         }
-        m_gapAt = write;
-        beginRemoveRows({}, write, write + (last - first));
-        for (int r = first; r <= last; ++r) {
-            if (m_index.isBuilt())
-                m_index.remove(m_texts, r);
-            m_texts.forget(r);
-        }
-        read = last + 1;
-        m_gapSize = read - write;
-        m_published -= last - first + 1;
-        endRemoveRows();
+        if (m_index.isBuilt())
+            m_index.remove(m_texts, read);
+        m_texts.forget(read);
+        ++read;
     }
-    while (read < total) {
+    for (; read < total; ++read, ++write) {
         m_texts.move(write, read);
         m_checked[size_t(write)] = m_checked[size_t(read)];
-        ++write;
-        ++read;
     }
     m_texts.truncate(write);
     m_checked.resize(size_t(write));
-    m_gapAt = 0;
-    m_gapSize = 0;
+    m_published = write;
     afterCompaction();
+    if (oneRun) {
+        endRemoveRows();
+        return;
+    }
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex& i : before) {
+        // Removed numbers below the row move it up by as many places.
+        const auto below = std::lower_bound(numbers.begin(), numbers.end(), i.row() + 1);
+        if (below != numbers.end() && *below == i.row() + 1)
+            after.append(QModelIndex());
+        else
+            after.append(index(i.row() - int(below - numbers.begin()), i.column()));
+    }
+    changePersistentIndexList(before, after);
+    Q_EMIT layoutChanged();
 }
 
 void ItemList::clear()
@@ -216,7 +219,7 @@ QVariant ItemList::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= m_published || index.column() != 0)
         return {};
-    const int row = storageRow(index.row());
+    const int row = index.row();
     switch (role) {
     case Qt::DisplayRole:
         return m_texts.at(row);

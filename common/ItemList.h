@@ -22,8 +22,8 @@ namespace hostrake {
 //    with a view attached. The longer the list, the longer the pause between
 //    batches: a view lays out all its rows again after each one, and this
 //    keeps that work a small share of the time however long the list grows;
-//  - removing many items at once is one pass over the list, with one
-//    rowsRemoved notification per contiguous run of removed items;
+//  - removing many items at once is one pass over the list, announced to
+//    views once;
 //  - texts are stored compactly (ItemTexts: one buffer, Latin-1 texts at one
 //    byte per character), not as one QString each;
 //  - contains() is backed by a hash table of the stored texts (TextIndex),
@@ -78,17 +78,12 @@ private:
     void checkNumber(int n) const;
     void schedulePublish();
     void afterCompaction();
-    // Row r as attached views see it: while removeNumbers() runs, rows at and
-    // above the compaction point are read from past the gap it has opened.
-    int storageRow(int row) const { return row < m_gapAt ? row : row + m_gapSize; }
 
     ItemTexts m_texts;
     std::vector<char> m_checked;
     int m_published = 0; // rows that views have been told about
     bool m_publishScheduled = false;
     QTimer* m_publishTimer = nullptr;
-    int m_gapAt = 0;
-    int m_gapSize = 0;
 
     mutable TextIndex m_index; // built by the first contains()
 

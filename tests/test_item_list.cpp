@@ -15,7 +15,7 @@ private Q_SLOTS:
     void appendsArePublishedInOneBatch();
     void removeNumbers_data();
     void removeNumbers();
-    void removeNumbersTellsViewsOncePerRun();
+    void removeNumbersTellsViewsOnce();
     void containsFollowsEveryChange();
     void ticks();
 };
@@ -93,27 +93,27 @@ void TestItemList::removeNumbers()
         QVERIFY(l.isChecked(left.size()));
 }
 
-// Views see a consistent list after every single removal notification.
-void TestItemList::removeNumbersTellsViewsOncePerRun()
+// Scattered removals reach views as one layout change that carries their
+// persistent indexes (current item, selection) to the rows' new places.
+void TestItemList::removeNumbersTellsViewsOnce()
 {
     ItemList l;
+    QAbstractItemModelTester tester(&l, QAbstractItemModelTester::FailureReportingMode::QtTest);
     QStringList texts;
     for (int i = 1; i <= 10; ++i)
         texts.append(QString::number(i));
     l.append(texts);
     l.publishPending();
-    QList<QStringList> seen;
-    connect(&l, &QAbstractItemModel::rowsRemoved, this, [&] {
-        QStringList now;
-        for (int r = 0; r < l.rowCount(); ++r)
-            now.append(l.data(l.index(r, 0)).toString());
-        seen.append(now);
-    });
+    const QPersistentModelIndex kept = l.index(7, 0); // "8"
+    const QPersistentModelIndex removed = l.index(8, 0); // "9"
+    QSignalSpy removals(&l, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy layouts(&l, &QAbstractItemModel::layoutChanged);
     l.removeNumbers({2, 3, 7, 9, 10});
-    QCOMPARE(seen.size(), 3);
-    QCOMPARE(seen[0], (QStringList{"1", "4", "5", "6", "7", "8", "9", "10"}));
-    QCOMPARE(seen[1], (QStringList{"1", "4", "5", "6", "8", "9", "10"}));
-    QCOMPARE(seen[2], (QStringList{"1", "4", "5", "6", "8"}));
+    QCOMPARE(removals.size() + layouts.size(), 1);
+    QCOMPARE(l.rowCount(), 5);
+    QCOMPARE(kept.row(), 4);
+    QCOMPARE(kept.data().toString(), QStringLiteral("8"));
+    QVERIFY(!removed.isValid());
 }
 
 void TestItemList::containsFollowsEveryChange()

@@ -7,6 +7,7 @@
 #include <QStringMatcher>
 
 #include <array>
+#include <cstring>
 
 namespace hostrake {
 
@@ -30,26 +31,77 @@ struct Latin1Lower {
     }
 };
 
+// A lower-case Latin-1 text to look for, with the bytes that lower to its
+// first byte: the search looks for those with memchr and compares the rest
+// only where one of them stands.
+struct LoweredPattern {
+    QByteArray bytes;
+    std::array<uchar, 2> firsts{};
+    int firstCount = 0; // 0: more than two bytes lower to the first one
+
+    LoweredPattern(const Latin1Lower& table, const QByteArray& lowered)
+        : bytes(lowered)
+    {
+        if (bytes.isEmpty())
+            return;
+        int found = 0;
+        for (int c = 0; c < 256; ++c) {
+            if (table.map[size_t(c)] != uchar(bytes[0]))
+                continue;
+            if (found < 2)
+                firsts[size_t(found)] = uchar(c);
+            ++found;
+        }
+        firstCount = found <= 2 ? found : 0;
+    }
+};
+
 // Whether the lower-case form of the Latin-1 bytes data[0, length) holds
-// pattern (already lower-case), lowering each byte as it is compared.
+// the pattern, lowering each byte as it is compared.
 bool containsLowered(const Latin1Lower& table, const char* data, qsizetype length,
-                     const QByteArray& pattern)
+                     const LoweredPattern& pattern)
 {
-    const qsizetype m = pattern.size();
+    const qsizetype m = pattern.bytes.size();
     if (m == 0)
         return true;
+    if (length < m)
+        return false;
     const uchar* d = reinterpret_cast<const uchar*>(data);
-    const uchar* p = reinterpret_cast<const uchar*>(pattern.constData());
-    for (qsizetype k = 0; k + m <= length; ++k) {
-        if (table.map[d[k]] != p[0])
-            continue;
+    const uchar* p = reinterpret_cast<const uchar*>(pattern.bytes.constData());
+    const auto matchesAt = [&](const uchar* at) {
         qsizetype j = 1;
-        while (j < m && table.map[d[k + j]] == p[j])
+        while (j < m && table.map[at[j]] == p[j])
             ++j;
-        if (j == m)
-            return true;
+        return j == m;
+    };
+    const uchar* end = d + (length - m + 1); // one past the last possible start
+    if (pattern.firstCount == 0) {
+        for (const uchar* at = d; at < end; ++at) {
+            if (table.map[*at] == p[0] && matchesAt(at))
+                return true;
+        }
+        return false;
     }
-    return false;
+    // The next place of each byte that lowers to the first one.
+    const auto find = [end](const uchar* from, uchar c) {
+        return static_cast<const uchar*>(std::memchr(from, c, size_t(end - from)));
+    };
+    std::array<const uchar*, 2> next{};
+    for (int c = 0; c < pattern.firstCount; ++c)
+        next[size_t(c)] = find(d, pattern.firsts[size_t(c)]);
+    for (;;) {
+        int which = -1;
+        for (int c = 0; c < pattern.firstCount; ++c) {
+            if (next[size_t(c)] && (which < 0 || next[size_t(c)] < next[size_t(which)]))
+                which = c;
+        }
+        if (which < 0)
+            return false;
+        const uchar* at = next[size_t(which)];
+        if (matchesAt(at))
+            return true;
+        next[size_t(which)] = find(at + 1, pattern.firsts[size_t(which)]);
+    }
 }
 
 const Latin1Lower& latin1Lower()
@@ -72,7 +124,7 @@ void removeItems(ItemList& list, const QString& text, bool removeMatches)
     bool latin1Text = true;
     for (QChar c : lowered)
         latin1Text = latin1Text && c.unicode() < 0x100;
-    const QByteArray bytePattern = latin1Text ? lowered.toLatin1() : QByteArray();
+    const LoweredPattern bytePattern(table, latin1Text ? lowered.toLatin1() : QByteArray());
     const QStringMatcher matcher(lowered, Qt::CaseSensitive);
     const ItemTexts& items = list.texts();
     const int n = list.count();
