@@ -9,6 +9,7 @@
 #include "Fakes.h"
 #include "FileToList.h"
 #include "ItemList.h"
+#include "ListFilters.h"
 #include "UrlGenerator.h"
 #include "UrlInputCommands.h"
 
@@ -274,6 +275,22 @@ int main(int argc, char** argv)
         const Phase phase = runFromEventLoop(monitor, [&] { (commands.*f.handler)(); });
         std::printf("%s: %.3f s  removed %d of %d, longest event-loop gap %.0f ms\n", f.name,
                     phase.seconds, before - list.count(), before, phase.maxGapMs);
+    }
+    // The same filters on a list no view shows: the scan and the removal alone.
+    for (const Filter& f : filters) {
+        ItemList bare;
+        for (qsizetype i = 0; i < all.size(); ++i)
+            bare.append(all.at(i));
+        bare.publishPending();
+        const QString text = QString::fromUtf8(f.text);
+        const bool containing = f.handler == &UrlInputCommands::PushButton17_Click;
+        const double s = bench::seconds([&] {
+            if (containing)
+                RemoveItemsContaining(bare, text);
+            else
+                RemoveItemsNotContaining(bare, text);
+        });
+        std::printf("%s, list alone: %.3f s\n", f.name, s);
     }
     std::printf("failure reports:           %d\n", int(dialogs.errorReports().size()));
     return 0;

@@ -188,6 +188,8 @@ void TestUrlInputCommands::filters_data()
         << true << QStringList{"ab", "b"} << "ABC" << QStringList{"ab", "b"};
     QTest::newRow("not containing, none match")
         << false << QStringList{"ab", "b"} << "ABC" << QStringList{};
+    const QStringList split{"http://a.sh", "OP.org/", "d"};
+    QTest::newRow("no match across items") << true << split << "shop" << split;
     QTest::newRow("beyond ASCII") << true << QStringList{u"http://ÄRGER.de/"_qs, "http://x.de/"}
                                   << u"ärger"_qs << QStringList{"http://x.de/"};
     QTest::newRow("empty list") << false << QStringList{} << "x" << QStringList{};

@@ -56,53 +56,90 @@ struct LoweredPattern {
     }
 };
 
-// Whether the lower-case form of the Latin-1 bytes data[0, length) holds
-// the pattern, lowering each byte as it is compared.
-bool containsLowered(const Latin1Lower& table, const char* data, qsizetype length,
-                     const LoweredPattern& pattern)
-{
-    const qsizetype m = pattern.bytes.size();
-    if (m == 0)
-        return true;
-    if (length < m)
-        return false;
-    const uchar* d = reinterpret_cast<const uchar*>(data);
-    const uchar* p = reinterpret_cast<const uchar*>(pattern.bytes.constData());
-    const auto matchesAt = [&](const uchar* at) {
+// Searches the Latin-1 items of one buffer for the pattern, item after item
+// in the order they lie in the buffer, lowering each byte as it is compared.
+// The places of the bytes that lower to the pattern's first byte are found
+// with memchr over the buffer and kept from one item to the next, so the
+// search reads the buffer about once however short the items are.
+class Latin1Search {
+public:
+    Latin1Search(const Latin1Lower& table, const LoweredPattern& pattern, const char* bufferEnd)
+        : m_table(table)
+        , m_pattern(pattern)
+        , m_end(reinterpret_cast<const uchar*>(bufferEnd))
+    {
+    }
+
+    // Items must come in rising order of their data.
+    bool contains(const char* data, qsizetype length)
+    {
+        const qsizetype m = m_pattern.bytes.size();
+        if (m == 0)
+            return true;
+        if (length < m)
+            return false;
+        const uchar* d = reinterpret_cast<const uchar*>(data);
+        const uchar* last = d + (length - m); // the last possible start
+        if (m_pattern.firstCount == 0) {
+            for (const uchar* at = d; at <= last; ++at) {
+                if (m_table.map[*at] == pattern()[0] && matchesAt(at))
+                    return true;
+            }
+            return false;
+        }
+        for (;;) {
+            int which = -1;
+            for (int c = 0; c < m_pattern.firstCount; ++c) {
+                const uchar* at = next(c, d);
+                if (at && (which < 0 || at < m_next[size_t(which)]))
+                    which = c;
+            }
+            if (which < 0 || m_next[size_t(which)] > last)
+                return false;
+            const uchar* at = m_next[size_t(which)];
+            if (matchesAt(at))
+                return true;
+            m_next[size_t(which)] = find(at + 1, which);
+        }
+    }
+
+private:
+    const uchar* pattern() const
+    {
+        return reinterpret_cast<const uchar*>(m_pattern.bytes.constData());
+    }
+    bool matchesAt(const uchar* at) const
+    {
+        const uchar* p = pattern();
+        const qsizetype m = m_pattern.bytes.size();
         qsizetype j = 1;
-        while (j < m && table.map[at[j]] == p[j])
+        while (j < m && m_table.map[at[j]] == p[j])
             ++j;
         return j == m;
-    };
-    const uchar* end = d + (length - m + 1); // one past the last possible start
-    if (pattern.firstCount == 0) {
-        for (const uchar* at = d; at < end; ++at) {
-            if (table.map[*at] == p[0] && matchesAt(at))
-                return true;
-        }
-        return false;
     }
-    // The next place of each byte that lowers to the first one.
-    const auto find = [end](const uchar* from, uchar c) {
-        return static_cast<const uchar*>(std::memchr(from, c, size_t(end - from)));
-    };
-    std::array<const uchar*, 2> next{};
-    for (int c = 0; c < pattern.firstCount; ++c)
-        next[size_t(c)] = find(d, pattern.firsts[size_t(c)]);
-    for (;;) {
-        int which = -1;
-        for (int c = 0; c < pattern.firstCount; ++c) {
-            if (next[size_t(c)] && (which < 0 || next[size_t(c)] < next[size_t(which)]))
-                which = c;
-        }
-        if (which < 0)
-            return false;
-        const uchar* at = next[size_t(which)];
-        if (matchesAt(at))
-            return true;
-        next[size_t(which)] = find(at + 1, pattern.firsts[size_t(which)]);
+    const uchar* find(const uchar* from, int c) const
+    {
+        return static_cast<const uchar*>(
+            std::memchr(from, m_pattern.firsts[size_t(c)], size_t(m_end - from)));
     }
-}
+    // The first place at or after `from` of the c-th byte that lowers to the
+    // pattern's first byte; null when there is none before the buffer's end.
+    const uchar* next(int c, const uchar* from)
+    {
+        const uchar*& at = m_next[size_t(c)];
+        if (!m_searched[size_t(c)] || (at && at < from)) {
+            at = find(from, c);
+            m_searched[size_t(c)] = true;
+        }
+        return at;
+    }
+
+    const Latin1Lower& m_table;
+    const LoweredPattern& m_pattern;
+    const uchar* m_end;
+    std::array<const uchar*, 2> m_next{};
+    std::array<bool, 2> m_searched{};
+};
 
 const Latin1Lower& latin1Lower()
 {
@@ -129,6 +166,11 @@ void removeItems(ItemList& list, const QString& text, bool removeMatches)
     const ItemTexts& items = list.texts();
     const int n = list.count();
     QList<int> numbers;
+    if (n == 0)
+        return;
+    const TextRef lastItem = items.ref(n - 1);
+    Latin1Search search(table, bytePattern,
+                        lastItem.data + lastItem.length * (lastItem.wide ? 2 : 1));
     for (int i = 0; i < n; ++i) {
         const TextRef item = items.ref(i);
         bool found;
@@ -141,7 +183,7 @@ void removeItems(ItemList& list, const QString& text, bool removeMatches)
         } else if (!latin1Text) {
             found = false;
         } else {
-            found = containsLowered(table, item.data, item.length, bytePattern);
+            found = search.contains(item.data, item.length);
         }
         if (found == removeMatches)
             numbers.append(i + 1);
