@@ -75,9 +75,11 @@ void ItemList::schedulePublish()
     if (m_publishScheduled)
         return;
     m_publishScheduled = true;
-    // About 1 ms per 10,000 rows already shown, at most a quarter second: a
-    // small list shows new rows at the next event loop turn.
-    const int delayMs = std::min(m_published / 10000, 250);
+    // About 1 ms per 2,000 rows already shown, at most a second: a view lays
+    // out all its rows again after each batch, some 20 to 30 ns a row, so this
+    // keeps that work near a twentieth of a command that appends while it
+    // yields. A small list shows new rows at the next event loop turn.
+    const int delayMs = std::min(m_published / 2000, 1000);
     if (delayMs == 0) {
         QMetaObject::invokeMethod(this, &ItemList::publishPending, Qt::QueuedConnection);
         return;
