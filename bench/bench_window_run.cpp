@@ -2,7 +2,9 @@
 // engine-only run on the same input: wall time and the longest gap between two
 // event-loop turns during the run. "--file PATH" runs on the URLs of a file
 // (for example a list of real URLs) instead of generated ones; "--rounds N"
-// alternates the two runs N times and prints the median ratio.
+// alternates the two runs N times and prints the median ratio; "--outputs"
+// then fills the result list with every URL, ticks them all, and measures
+// "Save Results As Text File" and "Copy To Results Clipboard" on it.
 
 #include "BenchSupport.h"
 #include "ExtractionRun.h"
@@ -16,6 +18,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -40,6 +43,9 @@ int main(int argc, char** argv)
     const int count = bench::countArgument(argc, argv, 1000000);
     QString path;
     int rounds = 1;
+    bool outputs = false;
+    for (int i = 1; i < argc; ++i)
+        outputs = outputs || QByteArray(argv[i]) == "--outputs";
     for (int i = 1; i + 1 < argc; ++i) {
         if (QByteArray(argv[i]) == "--file")
             path = QFile::decodeName(argv[i + 1]);
@@ -121,6 +127,31 @@ int main(int argc, char** argv)
                 median(windowTimes), median(ratios), rounds);
     std::printf("longest event-loop gap:    %.1f ms (largest of all rounds)\n",
                 *std::max_element(gaps.begin(), gaps.end()));
+    if (outputs) {
+        ItemList& results = form.resultList();
+        results.clear();
+        for (qsizetype i = 0; i < texts.size(); ++i)
+            results.append(texts.at(i));
+        results.publishPending();
+        results.setAllChecked(true);
+        QCoreApplication::processEvents();
+        QTemporaryDir dir;
+        dialogs.fileAnswers.enqueue(dir.filePath(QStringLiteral("results.txt")));
+        for (const char* name : {"PushButton6", "PushButton1"}) {
+            auto* button = form.findChild<QPushButton*>(QString::fromLatin1(name));
+            longestGapNs = 0;
+            QElapsedTimer wall;
+            turnTimer.start();
+            sinceTurn.start();
+            wall.start();
+            button->click();
+            turnTimer.stop();
+            longestGapNs = std::max(longestGapNs, sinceTurn.nsecsElapsed());
+            std::printf("%s \"%s\" on %d results: %.3f s, longest event-loop gap %.1f ms\n", name,
+                        qPrintable(button->text()), results.count(),
+                        double(wall.nsecsElapsed()) / 1e9, double(longestGapNs) / 1e6);
+        }
+    }
     std::printf("peak memory:               %.1f MB\n", bench::peakMemoryMB());
     return 0;
 }

@@ -104,7 +104,7 @@ void TestItemList::removeNumbersTellsViewsOnce()
         texts.append(QString::number(i));
     l.append(texts);
     l.publishPending();
-    const QPersistentModelIndex kept = l.index(7, 0); // "8"
+    const QPersistentModelIndex kept = l.index(7, 0);    // "8"
     const QPersistentModelIndex removed = l.index(8, 0); // "9"
     QSignalSpy removals(&l, &QAbstractItemModel::rowsRemoved);
     QSignalSpy layouts(&l, &QAbstractItemModel::layoutChanged);
