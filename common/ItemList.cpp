@@ -59,9 +59,19 @@ void ItemList::append(const QString& text)
 
 void ItemList::append(const QStringList& texts)
 {
+    appendAll(texts);
+}
+
+void ItemList::append(const QList<QStringView>& texts)
+{
+    appendAll(texts);
+}
+
+template <class Texts> void ItemList::appendAll(const Texts& texts)
+{
     if (texts.isEmpty())
         return;
-    for (const QString& t : texts) {
+    for (const auto& t : texts) {
         m_texts.append(t);
         if (m_index.isBuilt())
             m_index.add(m_texts, m_texts.size() - 1);

@@ -44,6 +44,9 @@ public:
 
     void append(const QString& text);
     void append(const QStringList& texts);
+    // The same for views into texts held elsewhere, copied straight into the
+    // list's storage.
+    void append(const QList<QStringView>& texts);
     // Fails with "Index out of bounds" when item n does not exist.
     void remove(int n);
     // Removes the items with the given numbers, which must be ascending and
@@ -76,6 +79,7 @@ public:
 
 private:
     void checkNumber(int n) const;
+    template <class Texts> void appendAll(const Texts& texts);
     void schedulePublish();
     void afterCompaction();
 

@@ -8,7 +8,6 @@
 #include "RuntimeFailure.h"
 
 #include <QFile>
-#include <QStringList>
 
 namespace hostrake {
 
@@ -16,13 +15,8 @@ void AppendDeviceLines(ItemList& list, QIODevice& device, EventPump& pump, qint6
 {
     LineBlockReader reader(device, blockSize);
     QList<QStringView> lines;
-    QStringList batch;
     while (reader.next(lines)) {
-        batch.clear();
-        batch.reserve(lines.size());
-        for (QStringView line : std::as_const(lines))
-            batch.append(line.toString());
-        list.append(batch);
+        list.append(lines);
         pump.yield();
     }
 }
