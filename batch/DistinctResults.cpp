@@ -192,9 +192,9 @@ void DistinctResults::add(QStringView text, qint64 count, int input, qint64 line
     add(QByteArrayView(m_key), lone, count, input, line);
 }
 
-void DistinctResults::addUtf8(QByteArrayView bytes, int input, qint64 line)
+void DistinctResults::addUtf8(QByteArrayView bytes, qint64 count, int input, qint64 line)
 {
-    add(bytes, false, 1, input, line);
+    add(bytes, false, count, input, line);
 }
 
 void DistinctResults::add(QByteArrayView bytes, bool lone, qint64 count, int input, qint64 line)
