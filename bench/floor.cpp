@@ -50,8 +50,8 @@ int main(int argc, char** argv)
                 take(std::string_view(p, size_t(end - p)));
             break;
         }
-        for (const char* nl; (nl = static_cast<const char*>(
-                                  std::memchr(p, '\n', size_t(end - p)))) != nullptr;
+        for (const char* nl;
+             (nl = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)))) != nullptr;
              p = nl + 1)
             take(std::string_view(p, size_t(nl - p)));
         kept = size_t(end - p);

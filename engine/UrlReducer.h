@@ -28,10 +28,14 @@ public:
 private:
     void labelChanged();
 
+    // The carried label and the label followed by ".". A label taken on the
+    // byte path is kept as bytes only; the UTF-16 forms are made from them
+    // when a URL past ASCII needs them (m_wideStale).
     QString m_label;
     QString m_labelDot = QStringLiteral(".");
     QByteArray m_asciiLabelDot = QByteArrayLiteral("."); // empty: the label is not ASCII
     bool m_numeric = false;
+    bool m_wideStale = false;
 };
 
 } // namespace hostrake
