@@ -205,9 +205,14 @@ void DistinctResults::add(QByteArrayView bytes, bool lone, qint64 count, int inp
         n += count;
         std::memcpy(p + sizeof(quint32), &n, sizeof n);
     };
-    if (m_last && resultAt(m_last).key == bytes) {
-        countOne(m_last);
-        return;
+    if (m_last) {
+        quint32 header;
+        std::memcpy(&header, m_last, sizeof header);
+        if (qsizetype(header & ~LoneSurrogateFlag) == bytes.size() &&
+            std::memcmp(m_last + m_headerBytes, bytes.data(), size_t(bytes.size())) == 0) {
+            countOne(m_last);
+            return;
+        }
     }
     const quint32 hash = hashOf(bytes);
     const size_t mask = m_table.size() - 1;

@@ -66,7 +66,10 @@ qsizetype findShort(const C* t, qsizetype tn, const K* k, qsizetype kn, qsizetyp
             p = static_cast<const char*>(std::memchr(p, k[0], size_t(last - p + 1)));
             if (!p)
                 return -1;
-            if (std::memcmp(p + 1, k + 1, size_t(kn - 1)) == 0)
+            qsizetype j = 1; // needles are short: no call for the comparison
+            while (j < kn && p[j] == k[j])
+                ++j;
+            if (j == kn)
                 return p - base;
         }
         return -1;

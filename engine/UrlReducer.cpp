@@ -46,10 +46,16 @@ bool UrlReducer::reduce(QStringView url, QString& result)
 
 bool UrlReducer::reduceAscii(QByteArrayView url, QByteArray& result)
 {
-    result.resize(url.size());
-    char* d = result.data();
-    std::copy(url.begin(), url.end(), d);
-    qsizetype n = steps::siteRoot(d, url.size());
+    // Only the site root is copied into the work buffer: the cut is found on
+    // the URL itself. The placeholder step of the site root follows.
+    const qsizetype cut = steps::firstSingleSlash(url.data(), url.size());
+    const qsizetype rootSize = cut < 0 ? url.size() : cut;
+    if (m_work.size() < rootSize)
+        m_work.resize(rootSize);
+    char* const d = m_work.data();
+    std::memcpy(d, url.data(), size_t(rootSize));
+    qsizetype n =
+        steps::replaceAll(d, rootSize, steps::Placeholder, steps::PlaceholderSize, "//", 2);
 
     qsizetype start = 0;
     qsizetype size = 0;
@@ -70,7 +76,8 @@ bool UrlReducer::reduceAscii(QByteArrayView url, QByteArray& result)
         steps::lowerAscii(d, n);
     }
     n = steps::replaceAll(d, n, "http://", 7);
-    result.truncate(n);
+    result.resize(n);
+    std::memcpy(result.data(), d, size_t(n));
     return labelTaken;
 }
 

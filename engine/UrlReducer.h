@@ -36,6 +36,7 @@ private:
     QByteArray m_asciiLabelDot = QByteArrayLiteral("."); // empty: the label is not ASCII
     bool m_numeric = false;
     bool m_wideStale = false;
+    QByteArray m_work; // the byte path's working text
 };
 
 } // namespace hostrake
