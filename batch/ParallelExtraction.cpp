@@ -320,7 +320,7 @@ void ParallelExtraction::work()
     if (m_registrable)
         registrable = std::make_unique<RegistrableDomain>();
     QString result;
-    QByteArray asciiResult;
+    QByteArrayView asciiResult;
     QString why;
     for (;;) {
         Chunk* chunk = nullptr;
@@ -362,7 +362,7 @@ void ParallelExtraction::work()
             if (line.text)
                 chunk->count(result.utf16(), result.size(), true, line.number);
             else
-                chunk->count(asciiResult.constData(), asciiResult.size(), false, line.number);
+                chunk->count(asciiResult.data(), asciiResult.size(), false, line.number);
         }
         {
             std::lock_guard<std::mutex> lock(m_mutex);

@@ -46,6 +46,15 @@ bool UrlReducer::reduce(QStringView url, QString& result)
 
 bool UrlReducer::reduceAscii(QByteArrayView url, QByteArray& result)
 {
+    QByteArrayView view;
+    const bool labelTaken = reduceAscii(url, view);
+    result.resize(view.size());
+    std::memcpy(result.data(), view.data(), size_t(view.size()));
+    return labelTaken;
+}
+
+bool UrlReducer::reduceAscii(QByteArrayView url, QByteArrayView& result)
+{
     // Only the site root is copied into the work buffer: the cut is found on
     // the URL itself. The placeholder step of the site root follows.
     const qsizetype cut = steps::firstSingleSlash(url.data(), url.size());
@@ -76,8 +85,7 @@ bool UrlReducer::reduceAscii(QByteArrayView url, QByteArray& result)
         steps::lowerAscii(d, n);
     }
     n = steps::replaceAll(d, n, "http://", 7);
-    result.resize(n);
-    std::memcpy(result.data(), d, size_t(n));
+    result = QByteArrayView(d, n);
     return labelTaken;
 }
 

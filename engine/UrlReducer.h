@@ -24,6 +24,9 @@ public:
     bool reduce(QStringView url, QString& result);
     // The same for a URL of ASCII bytes only (none of 0x80 or more).
     bool reduceAscii(QByteArrayView url, QByteArray& result);
+    // The same, with the result left in the reducer's own buffer: result
+    // views it until the next call.
+    bool reduceAscii(QByteArrayView url, QByteArrayView& result);
 
 private:
     void labelChanged();
