@@ -209,7 +209,8 @@ void DistinctResults::add(QByteArrayView bytes, bool lone, qint64 count, int inp
         quint32 header;
         std::memcpy(&header, m_last, sizeof header);
         if (qsizetype(header & ~LoneSurrogateFlag) == bytes.size() &&
-            std::memcmp(m_last + m_headerBytes, bytes.data(), size_t(bytes.size())) == 0) {
+            (bytes.isEmpty() ||
+             std::memcmp(m_last + m_headerBytes, bytes.data(), size_t(bytes.size())) == 0)) {
             countOne(m_last);
             return;
         }

@@ -92,6 +92,8 @@ struct ParallelExtraction::Chunk {
     {
         if (r.text != text || r.size != n)
             return false;
+        if (n == 0)
+            return true;
         const char* k = text ? reinterpret_cast<const char*>(keyTexts.data() + r.offset)
                              : keyBytes.data() + r.offset;
         return std::memcmp(k, p, size_t(text ? 2 * n : n)) == 0;

@@ -62,7 +62,8 @@ bool UrlReducer::reduceAscii(QByteArrayView url, QByteArrayView& result)
     if (m_work.size() < rootSize)
         m_work.resize(rootSize);
     char* const d = m_work.data();
-    std::memcpy(d, url.data(), size_t(rootSize));
+    if (rootSize > 0)
+        std::memcpy(d, url.data(), size_t(rootSize));
     qsizetype n =
         steps::replaceAll(d, rootSize, steps::Placeholder, steps::PlaceholderSize, "//", 2);
 
