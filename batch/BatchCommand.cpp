@@ -3,6 +3,7 @@
 #include "BatchExtraction.h"
 #include "ByteInput.h"
 #include "CountMerge.h"
+#include "ParallelExtraction.h"
 #include "RegistrableDomain.h"
 #include "ResultBytes.h"
 #include "ResultFile.h"
@@ -44,6 +45,14 @@ BatchCommand::BatchCommand(BatchOptions options, std::FILE* out, std::FILE* err)
 
 void BatchCommand::message(const QString& text)
 {
+    if (m_parallel)
+        m_parallel->inOrder([this, text] { print(text); });
+    else
+        print(text);
+}
+
+void BatchCommand::print(const QString& text)
+{
     if (m_progressShown) {
         std::fputs("\r\033[K", m_err);
         m_progressShown = false;
@@ -51,7 +60,7 @@ void BatchCommand::message(const QString& text)
     std::fprintf(m_err, "hostrake-batch: %s\n", text.toLocal8Bit().constData());
 }
 
-void BatchCommand::progress(const BatchExtraction& extraction, bool final)
+void BatchCommand::progress(qint64 urls, qint64 results, bool final)
 {
     if (!m_showProgress)
         return;
@@ -66,13 +75,13 @@ void BatchCommand::progress(const BatchExtraction& extraction, bool final)
     if (now - m_startedNs < 1000000000 || now - m_lastProgressNs < 200000000)
         return;
     m_lastProgressNs = now;
-    std::fprintf(m_err, "\r%lld URLs, %lld results", qlonglong(extraction.urlCount()),
-                 qlonglong(extraction.results().size()));
+    std::fprintf(m_err, "\r%lld URLs, %lld results", qlonglong(urls), qlonglong(results));
     std::fflush(m_err);
     m_progressShown = true;
 }
 
-bool BatchCommand::readInput(const QString& input, BatchExtraction& extraction)
+template <class Extraction>
+bool BatchCommand::readInput(const QString& input, Extraction& extraction)
 {
     const bool standardInput = input == QLatin1String("-");
     const QString source = standardInput ? QStringLiteral("(standard input)") : input;
@@ -109,7 +118,7 @@ bool BatchCommand::readInput(const QString& input, BatchExtraction& extraction)
                 extraction.add(line.text, source, line.number);
         };
         while (reader.next(add))
-            progress(extraction, false);
+            progress(extraction.urlCount(), extraction.results().size(), false);
         noteEncoding(source, reader.encoding());
     } catch (const RuntimeFailure&) {
         // The reader failed on a read and kept the system's reason.
@@ -211,15 +220,31 @@ int BatchCommand::run()
     m_startedNs = sinceStart().nsecsElapsed();
     if (m_options.merge)
         return runMerge();
+    if (m_options.jobs > 1) {
+        ParallelExtraction extraction(m_options.jobs, m_options.json, m_options.registrable,
+                                      m_options.chunkBytes > 0
+                                          ? m_options.chunkBytes
+                                          : ParallelExtraction::DefaultChunkBytes);
+        m_parallel = &extraction;
+        const int status = runExtraction(extraction);
+        m_parallel = nullptr;
+        return status;
+    }
     std::unique_ptr<RegistrableDomain> registrable;
     if (m_options.registrable)
         registrable = std::make_unique<RegistrableDomain>();
     BatchExtraction extraction(m_options.json, registrable.get());
+    return runExtraction(extraction);
+}
+
+template <class Extraction> int BatchCommand::runExtraction(Extraction& extraction)
+{
+    // Failure reports come in input order from either kind of extraction.
     extraction.setFailureHandler(
         [this](const QString& source, qint64 line, const QString& description) {
             if (!m_options.quiet)
-                message(source + QLatin1Char(':') + QString::number(line) + QStringLiteral(": ") +
-                        description);
+                print(source + QLatin1Char(':') + QString::number(line) + QStringLiteral(": ") +
+                      description);
         });
 
     bool ok = true;
@@ -231,7 +256,11 @@ int BatchCommand::run()
             ++inputFailures;
         }
     }
-    progress(extraction, true);
+    if constexpr (std::is_same_v<Extraction, ParallelExtraction>) {
+        extraction.finish();
+        m_parallel = nullptr;
+    }
+    progress(extraction.urlCount(), extraction.results().size(), true);
     if (m_options.quiet && extraction.failureCount() + inputFailures > 0)
         message(QString::number(extraction.failureCount() + inputFailures) +
                 QStringLiteral(" failures"));

@@ -22,6 +22,10 @@ struct BatchOptions {
     ResultOrder order = ResultOrder::First;
     bool registrable = false;
     bool merge = false;
+    // Worker threads for the extraction (1: all on the calling thread) and
+    // the size of the chunks they are handed (0: the default).
+    int jobs = 1;
+    qsizetype chunkBytes = 0;
 };
 
 // hostrake-batch: reads every input as "Load URLs From Text File" reads a
@@ -35,11 +39,14 @@ public:
 
 private:
     int runMerge();
-    bool readInput(const QString& input, class BatchExtraction& extraction);
+    template <class Extraction> int runExtraction(Extraction& extraction);
+    template <class Extraction> bool readInput(const QString& input, Extraction& extraction);
     void noteEncoding(const QString& source, const class FileEncoding& encoding);
     bool writeOutput(const class DistinctResults& results, const QStringList& names);
-    void progress(const BatchExtraction& extraction, bool final);
+    void progress(qint64 urls, qint64 results, bool final);
+    // Messages keep their place among the failure reports of a parallel run.
     void message(const QString& text);
+    void print(const QString& text);
 
     BatchOptions m_options;
     std::FILE* m_out;
@@ -48,6 +55,7 @@ private:
     qint64 m_startedNs = 0;
     qint64 m_lastProgressNs = 0;
     bool m_progressShown = false;
+    class ParallelExtraction* m_parallel = nullptr;
 };
 
 } // namespace hostrake

@@ -37,9 +37,10 @@ void BatchExtraction::addAscii(QByteArrayView url, const QString& source, qint64
         addRegistrable(QString::fromLatin1(url), source, line);
         return;
     }
-    if (!m_reducer.reduceAscii(url, m_asciiResult))
+    QByteArrayView result;
+    if (!m_reducer.reduceAscii(url, result))
         failed(source, line, RuntimeFailure::subscriptOutOfRange().description());
-    m_results.addUtf8(m_asciiResult, m_input, line);
+    m_results.addUtf8(result, m_input, line);
 }
 
 void BatchExtraction::addRegistrable(QStringView url, const QString& source, qint64 line)

@@ -42,7 +42,6 @@ private:
     void addRegistrable(QStringView url, const QString& source, qint64 line);
 
     QString m_result;
-    QByteArray m_asciiResult;
     int m_input = 0;
     DistinctResults m_results;
     qint64 m_urls = 0;

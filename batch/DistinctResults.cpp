@@ -192,9 +192,9 @@ void DistinctResults::add(QStringView text, qint64 count, int input, qint64 line
     add(QByteArrayView(m_key), lone, count, input, line);
 }
 
-void DistinctResults::addUtf8(QByteArrayView bytes, int input, qint64 line)
+void DistinctResults::addUtf8(QByteArrayView bytes, qint64 count, int input, qint64 line)
 {
-    add(bytes, false, 1, input, line);
+    add(bytes, false, count, input, line);
 }
 
 void DistinctResults::add(QByteArrayView bytes, bool lone, qint64 count, int input, qint64 line)
@@ -205,9 +205,15 @@ void DistinctResults::add(QByteArrayView bytes, bool lone, qint64 count, int inp
         n += count;
         std::memcpy(p + sizeof(quint32), &n, sizeof n);
     };
-    if (m_last && resultAt(m_last).key == bytes) {
-        countOne(m_last);
-        return;
+    if (m_last) {
+        quint32 header;
+        std::memcpy(&header, m_last, sizeof header);
+        if (qsizetype(header & ~LoneSurrogateFlag) == bytes.size() &&
+            (bytes.isEmpty() ||
+             std::memcmp(m_last + m_headerBytes, bytes.data(), size_t(bytes.size())) == 0)) {
+            countOne(m_last);
+            return;
+        }
     }
     const quint32 hash = hashOf(bytes);
     const size_t mask = m_table.size() - 1;

@@ -46,7 +46,11 @@ public:
     // Counts `count` URLs at once (merging counts made elsewhere).
     void add(QStringView text, qint64 count, int input, qint64 line);
     // The same for a text given as UTF-8 bytes (no lone surrogates).
-    void addUtf8(QByteArrayView bytes, int input = 0, qint64 line = 0);
+    void addUtf8(QByteArrayView bytes, int input = 0, qint64 line = 0)
+    {
+        addUtf8(bytes, 1, input, line);
+    }
+    void addUtf8(QByteArrayView bytes, qint64 count, int input, qint64 line);
 
     qsizetype size() const { return m_size; }
 

@@ -3,7 +3,9 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cstdio>
+#include <thread>
 
 using namespace hostrake;
 
@@ -58,7 +60,12 @@ int main(int argc, char** argv)
                        "of one list, in order: write what one run over the whole list gives. "
                        "Only the first label carried over a URL whose label cannot be taken can "
                        "differ at a piece boundary."));
-    parser.addOptions({output, comma, count, quiet, json, null, sort, registrable, merge});
+    const QCommandLineOption jobs(
+        QStringLiteral("jobs"),
+        QStringLiteral("Reduce on N threads (default: the number of cores); the output and the "
+                       "reports are the same for every N."),
+        QStringLiteral("N"));
+    parser.addOptions({output, comma, count, quiet, json, null, sort, registrable, merge, jobs});
     parser.addPositionalArgument(QStringLiteral("files"),
                                  QStringLiteral("Text files of URLs; - or none reads standard "
                                                 "input."),
@@ -96,6 +103,13 @@ int main(int argc, char** argv)
                            : options.merge && options.registrable
                                ? "--merge reads outputs, not URLs: leave out --registrable"
                                : nullptr;
+    // More threads than this only cost memory: every one holds chunks in flight.
+    constexpr int MaxJobs = 1024;
+    bool jobsValid = true;
+    options.jobs = parser.isSet(jobs) ? parser.value(jobs).toInt(&jobsValid)
+                                      : int(std::max(1u, std::thread::hardware_concurrency()));
+    if (!jobsValid || options.jobs < 1 || options.jobs > MaxJobs)
+        conflict = "--jobs takes a number from 1 to 1024";
     if (conflict) {
         std::fprintf(stderr, "hostrake-batch: %s\n", conflict);
         return 2;

@@ -1,9 +1,11 @@
-// hostrake-batch next to the plain floor program (floor_hosts: memchr lines,
-// the text between "//" and the next "/", a hash set) on real URL lists
-// (--corpus FILE, any number) and on a generated mix of N lines, run
+// hostrake-batch on one thread (--jobs 1) and on the default number of
+// threads next to the plain floor program (floor_hosts: 1 MB blocks, memchr
+// lines, the text between "//" and the next "/", a hash set) on real URL
+// lists (--corpus FILE, any number) and on a generated mix of N lines, run
 // interleaved over several rounds (--rounds R); optionally also an older
 // build (--baseline PROGRAM). Prints the median time ratio to the floor, the
-// ns per URL and the peak memory of each; the awk pipeline a user would type
+// ns per URL and the peak memory of each, and fails when the outputs of the
+// batch runs (and the baseline's) differ; the awk pipeline a user would type
 //     awk -F/ '{print $3}' FILE | awk '!seen[$0]++'
 // is run once per input for scale.
 
@@ -15,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -51,7 +54,8 @@ Measured runMeasured(const QStringList& args, const QString& outPath)
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, QFile::encodeName(outPath).constData(),
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO,
+                                     QFile::encodeName(outPath).constData(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
     QElapsedTimer timer;
     timer.start();
@@ -124,12 +128,16 @@ int main(int argc, char** argv)
         QString name;
         QStringList args;
     };
+    const QString batch = bin + QStringLiteral("/hostrake-batch");
     QList<Program> programs{{QStringLiteral("floor"), {bin + QStringLiteral("/floor_hosts")}},
-                            {QStringLiteral("hostrake-batch"),
-                             {bin + QStringLiteral("/hostrake-batch"), QStringLiteral("--quiet")}}};
+                            {QStringLiteral("batch --jobs 1"),
+                             {batch, QStringLiteral("--quiet"), QStringLiteral("--jobs=1")}},
+                            {QStringLiteral("batch (%1 jobs)").arg(QThread::idealThreadCount()),
+                             {batch, QStringLiteral("--quiet")}}};
     if (!baseline.isEmpty())
         programs.append({QStringLiteral("baseline"), {baseline, QStringLiteral("--quiet")}});
-    const QString out = dir.filePath(QStringLiteral("out.txt"));
+    const auto out = [&](qsizetype p) { return dir.filePath(QStringLiteral("out%1.txt").arg(p)); };
+    int status = 0;
     for (const QString& input : corpus + QStringList{generated}) {
         qint64 lines = 0;
         QFile f(input);
@@ -143,7 +151,7 @@ int main(int argc, char** argv)
         QList<QList<Measured>> runs(programs.size());
         for (int r = 0; r < rounds; ++r) {
             for (qsizetype p = 0; p < programs.size(); ++p)
-                runs[p].append(runMeasured(programs[p].args + QStringList{input}, out));
+                runs[p].append(runMeasured(programs[p].args + QStringList{input}, out(p)));
         }
         const auto median = [](QList<double> v) {
             std::sort(v.begin(), v.end());
@@ -156,15 +164,24 @@ int main(int argc, char** argv)
                 secs.append(runs[p][r].seconds);
                 peak.append(runs[p][r].peakMB);
             }
-            std::printf("  %-16s median %.2f x floor  %.0f ns/URL  peak %.1f MB  exit %d\n",
+            std::printf("  %-18s median %.2f x floor  %.0f ns/URL  peak %.1f MB  exit %d\n",
                         qPrintable(programs[p].name), median(ratio),
                         median(secs) * 1e9 / double(qMax<qint64>(lines, 1)), median(peak),
                         runs[p][0].status);
         }
-        const Measured a = runMeasured(
-            {QStringLiteral("sh"), QStringLiteral("-c"),
-             QStringLiteral("awk -F/ '{print $3}' \"$0\" | awk '!seen[$0]++'"), input},
-            out);
+        for (qsizetype p = 2; p < programs.size(); ++p) {
+            QFile a(out(1)), b(out(p));
+            if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly) ||
+                a.readAll() != b.readAll() || runs[p][0].status != 0 || runs[1][0].status != 0) {
+                std::printf("  %s: output or exit status differs from --jobs 1\n",
+                            qPrintable(programs[p].name));
+                status = 1;
+            }
+        }
+        const Measured a =
+            runMeasured({QStringLiteral("sh"), QStringLiteral("-c"),
+                         QStringLiteral("awk -F/ '{print $3}' \"$0\" | awk '!seen[$0]++'"), input},
+                        out(0));
         std::printf("  %-16s once   %.2f x floor's median\n\n", "awk pipeline",
                     a.seconds / median([&] {
                         QList<double> v;
@@ -173,6 +190,6 @@ int main(int argc, char** argv)
                         return v;
                     }()));
     }
-    std::printf("(the bench's own peak, a floor for both: %.1f MB)\n", bench::peakMemoryMB());
-    return 0;
+    std::printf("(the bench's own peak, a floor for all: %.1f MB)\n", bench::peakMemoryMB());
+    return status;
 }

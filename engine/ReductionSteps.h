@@ -3,6 +3,7 @@
 #include <QChar>
 #include <QtGlobal>
 
+#include <cstring>
 #include <type_traits>
 
 // The reduction steps on a run of code units, written once for both kinds of
@@ -20,6 +21,21 @@ template <class C> constexpr unsigned unit(C c)
 // left to right without overlap, so "///" pairs the first two), or -1.
 template <class C> qsizetype firstSingleSlash(const C* d, qsizetype n)
 {
+    if constexpr (sizeof(C) == 1) {
+        // Bytes: memchr jumps from slash to slash.
+        for (qsizetype i = 0; i < n;) {
+            const void* found = std::memchr(d + i, '/', size_t(n - i));
+            if (!found)
+                return -1;
+            i = static_cast<const C*>(found) - d;
+            if (i + 1 < n && d[i + 1] == C('/')) {
+                i += 2;
+                continue;
+            }
+            return i;
+        }
+        return -1;
+    }
     for (qsizetype i = 0; i < n; ++i) {
         if (d[i] != C('/'))
             continue;
@@ -40,6 +56,24 @@ qsizetype findShort(const C* t, qsizetype tn, const K* k, qsizetype kn, qsizetyp
 {
     if (kn == 0)
         return from <= tn ? from : -1;
+    if constexpr (sizeof(C) == 1 && sizeof(K) == 1) {
+        // Bytes: memchr finds each candidate first byte.
+        if (tn - kn < from)
+            return -1;
+        const char* const base = reinterpret_cast<const char*>(t);
+        const char* const last = base + (tn - kn);
+        for (const char* p = base + from; p <= last; ++p) {
+            p = static_cast<const char*>(std::memchr(p, k[0], size_t(last - p + 1)));
+            if (!p)
+                return -1;
+            qsizetype j = 1; // needles are short: no call for the comparison
+            while (j < kn && p[j] == k[j])
+                ++j;
+            if (j == kn)
+                return p - base;
+        }
+        return -1;
+    }
     const unsigned first = unit(k[0]);
     for (qsizetype i = from, last = tn - kn; i <= last; ++i) {
         if (unit(t[i]) != first)

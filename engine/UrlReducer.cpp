@@ -4,6 +4,8 @@
 #include "ReductionSteps.h"
 #include "RuntimeFailure.h"
 
+#include <cstring>
+
 namespace hostrake {
 
 void UrlReducer::labelChanged()
@@ -21,6 +23,11 @@ bool UrlReducer::reduce(QStringView url, QString& result)
     result.resize(0);
     result.append(url);
     SiteRoot(result);
+    if (m_wideStale) {
+        m_label = QString::fromLatin1(m_asciiLabelDot.constData(), m_asciiLabelDot.size() - 1);
+        m_labelDot = QString::fromLatin1(m_asciiLabelDot);
+        m_wideStale = false;
+    }
 
     bool labelTaken = true;
     try {
@@ -39,31 +46,47 @@ bool UrlReducer::reduce(QStringView url, QString& result)
 
 bool UrlReducer::reduceAscii(QByteArrayView url, QByteArray& result)
 {
-    result.resize(url.size());
-    char* d = result.data();
-    std::copy(url.begin(), url.end(), d);
-    qsizetype n = steps::siteRoot(d, url.size());
+    QByteArrayView view;
+    const bool labelTaken = reduceAscii(url, view);
+    result.resize(view.size());
+    std::memcpy(result.data(), view.data(), size_t(view.size()));
+    return labelTaken;
+}
+
+bool UrlReducer::reduceAscii(QByteArrayView url, QByteArrayView& result)
+{
+    // Only the site root is copied into the work buffer: the cut is found on
+    // the URL itself. The placeholder step of the site root follows.
+    const qsizetype cut = steps::firstSingleSlash(url.data(), url.size());
+    const qsizetype rootSize = cut < 0 ? url.size() : cut;
+    if (m_work.size() < rootSize)
+        m_work.resize(rootSize);
+    char* const d = m_work.data();
+    if (rootSize > 0)
+        std::memcpy(d, url.data(), size_t(rootSize));
+    qsizetype n =
+        steps::replaceAll(d, rootSize, steps::Placeholder, steps::PlaceholderSize, "//", 2);
 
     qsizetype start = 0;
     qsizetype size = 0;
     const bool labelTaken = steps::firstLabel(d, n, start, size);
-    if (labelTaken && QLatin1StringView(d + start, size) != m_label) {
-        m_label.resize(0);
-        m_label.append(QLatin1StringView(d + start, size));
-        m_labelDot.resize(0);
-        m_labelDot.append(m_label);
-        m_labelDot.append(QLatin1Char('.'));
-        labelChanged();
+    // An empty m_asciiLabelDot is a label past ASCII, which no ASCII label equals.
+    if (labelTaken && (m_asciiLabelDot.size() != size + 1 ||
+                       std::memcmp(m_asciiLabelDot.constData(), d + start, size_t(size)) != 0)) {
+        m_asciiLabelDot.resize(size + 1);
+        std::memcpy(m_asciiLabelDot.data(), d + start, size_t(size));
+        m_asciiLabelDot[size] = '.';
+        m_numeric = steps::isNumericLabel(d + start, size, DecimalSeparator());
+        m_wideStale = true;
     }
     if (!m_numeric) {
         // A label past ASCII (carried from an earlier URL) cannot occur here.
         if (!m_asciiLabelDot.isEmpty())
             n = steps::replaceAll(d, n, m_asciiLabelDot.constData(), m_asciiLabelDot.size());
-        if (steps::asciiCase(d, n) > 0)
-            steps::lowerAscii(d, n);
+        steps::lowerAscii(d, n);
     }
     n = steps::replaceAll(d, n, "http://", 7);
-    result.truncate(n);
+    result = QByteArrayView(d, n);
     return labelTaken;
 }
 

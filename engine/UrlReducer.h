@@ -24,14 +24,22 @@ public:
     bool reduce(QStringView url, QString& result);
     // The same for a URL of ASCII bytes only (none of 0x80 or more).
     bool reduceAscii(QByteArrayView url, QByteArray& result);
+    // The same, with the result left in the reducer's own buffer: result
+    // views it until the next call.
+    bool reduceAscii(QByteArrayView url, QByteArrayView& result);
 
 private:
     void labelChanged();
 
+    // The carried label and the label followed by ".". A label taken on the
+    // byte path is kept as bytes only; the UTF-16 forms are made from them
+    // when a URL past ASCII needs them (m_wideStale).
     QString m_label;
     QString m_labelDot = QStringLiteral(".");
     QByteArray m_asciiLabelDot = QByteArrayLiteral("."); // empty: the label is not ASCII
     bool m_numeric = false;
+    bool m_wideStale = false;
+    QByteArray m_work; // the byte path's working text
 };
 
 } // namespace hostrake

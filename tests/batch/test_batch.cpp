@@ -38,6 +38,43 @@ QString batchProgram()
     return QCoreApplication::applicationDirPath() + QStringLiteral("/hostrake-batch");
 }
 
+// Lines glued from pieces that steer every step (placeholders, numeric
+// labels, doubled slashes, failures that carry the label, bytes past ASCII):
+// ASCII lines take the byte path, the others the exact one.
+QByteArray oddLines()
+{
+    const char* const pieces[] = {"http://",         "HTTP://", "//",       "/",    ".",
+                                  "||||HTPPPZZ||11", "www",     "Ab",       "10",   "1e5",
+                                  " 2,5 ",           "-",       "\xC3\xA9", "\xFF", "\xE2\x82"};
+    QByteArray odd;
+    quint32 seed = 12;
+    for (int line = 0; line < 20000; ++line, odd += '\n') {
+        for (int n = 1 + line % 7; n > 0; --n) {
+            seed = seed * 1103515245u + 12345u;
+            odd += pieces[(seed >> 16) % std::size(pieces)];
+        }
+    }
+    return odd;
+}
+
+// Runs the command in this process; returns its exit code, output and reports.
+std::tuple<int, QByteArray, QByteArray> runInProcess(const BatchOptions& options)
+{
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    const int status = BatchCommand(options, out, err).run();
+    const auto take = [](std::FILE* f) {
+        QFile file;
+        file.open(f, QIODevice::ReadOnly);
+        file.seek(0);
+        const QByteArray bytes = file.readAll();
+        file.close();
+        std::fclose(f);
+        return bytes;
+    };
+    return {status, take(out), take(err)};
+}
+
 } // namespace
 
 class TestBatch : public QObject {
@@ -55,6 +92,8 @@ private Q_SLOTS:
     void pipelineModes_data();
     void pipelineModes();
     void piecesMergedGiveOneRun();
+    void jobsChangeNothing_data();
+    void jobsChangeNothing();
 
 private:
     QTemporaryDir m_dir;
@@ -124,21 +163,9 @@ void TestBatch::sameResultsAsTheWindow_data()
     QByteArray utf16("\xFF\xFE", 2);
     utf16.append(reinterpret_cast<const char*>(lone.utf16()), lone.size() * 2);
     QTest::newRow("lone surrogates") << QList<QByteArray>{utf16};
-    QTest::newRow("invalid UTF-8") << QList<QByteArray>{"http://www.\xC3\x28.org/\nhttp://b\xE2\x82.org\n"};
-    // Lines glued from pieces that steer every step (placeholders, numeric
-    // labels, doubled slashes, failures that carry the label, bytes past
-    // ASCII): ASCII lines take the byte path, the others the exact one.
-    const char* const pieces[] = {"http://", "HTTP://", "//", "/", ".", "||||HTPPPZZ||11", "www",
-                                  "Ab", "10", "1e5", " 2,5 ", "-", "\xC3\xA9", "\xFF", "\xE2\x82"};
-    QByteArray odd;
-    quint32 seed = 12;
-    for (int line = 0; line < 20000; ++line, odd += '\n') {
-        for (int n = 1 + line % 7; n > 0; --n) {
-            seed = seed * 1103515245u + 12345u;
-            odd += pieces[(seed >> 16) % std::size(pieces)];
-        }
-    }
-    QTest::newRow("odd pieces") << QList<QByteArray>{odd};
+    QTest::newRow("invalid UTF-8")
+        << QList<QByteArray>{"http://www.\xC3\x28.org/\nhttp://b\xE2\x82.org\n"};
+    QTest::newRow("odd pieces") << QList<QByteArray>{oddLines()};
     QTest::newRow("generated") << QList<QByteArray>{generated.join(QLatin1Char('\n')).toUtf8(),
                                                     generated.mid(0, 5000).join("\r\n").toUtf8()};
 }
@@ -255,7 +282,11 @@ void TestBatch::usageErrorsExitWithTwo()
 {
     const QList<QStringList> usages{{QStringLiteral("--no-such-option")},
                                     {QStringLiteral("-o"), QString()},
-                                    {QStringLiteral("-o")}};
+                                    {QStringLiteral("-o")},
+                                    {QStringLiteral("--jobs=0")},
+                                    {QStringLiteral("--jobs"), QStringLiteral("-2")},
+                                    {QStringLiteral("--jobs=four")},
+                                    {QStringLiteral("--jobs=99999999999")}};
     for (const QStringList& arguments : usages) {
         QProcess p;
         p.start(batchProgram(), arguments);
@@ -422,6 +453,54 @@ void TestBatch::piecesMergedGiveOneRun()
     QCOMPARE(run("parallel --will-cite --pipe --keep-order --block 100k " + b + " --count < " +
                  whole + " | " + b + " --merge -"),
              run(b + " " + whole));
+}
+
+void TestBatch::jobsChangeNothing_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("plain") << QStringList();
+    QTest::newRow("count") << QStringList{"--count"};
+    QTest::newRow("json, sorted by count") << QStringList{"--json", "--sort=count"};
+    QTest::newRow("comma, NUL end") << QStringList{"--comma", "-0"};
+    QTest::newRow("quiet") << QStringList{"--quiet", "--sort=text"};
+    QTest::newRow("registrable") << QStringList{"--registrable", "--count"};
+}
+
+// Chunks of a line or a few lines put boundaries next to every failure,
+// where the carried label must come from the chunk before; a file that
+// begins with failures takes the label of the file before it, and a missing
+// file's report keeps its place among the others.
+void TestBatch::jobsChangeNothing()
+{
+    QFETCH(QStringList, arguments);
+    const QString utf16 = QStringLiteral("\uFEFFhttp://\r\nhttp://www.\u00C9.org//\nhttp://x.") +
+                          QChar(0xD800) + QStringLiteral(".org/\n");
+    const QList<QByteArray> files{
+        oddLines().left(60000), "http://\nhttp://www.Alpha.org//\nhttp://\n",
+        QByteArray(reinterpret_cast<const char*>(utf16.utf16()), utf16.size() * 2),
+        "http://\nhttp://10.1.2.3/\nhttp://www.b.org//\n"};
+    BatchOptions options;
+    for (int i = 0; i < files.size(); ++i) {
+        options.inputs.append(m_dir.filePath(QStringLiteral("jobs%1.txt").arg(i)));
+        writeFile(options.inputs.last(), files[i]);
+    }
+    options.inputs.insert(2, m_dir.filePath(QStringLiteral("missing.txt")));
+    options.count = arguments.contains("--count");
+    options.json = arguments.contains("--json");
+    options.comma = arguments.contains("--comma");
+    options.nullEnds = arguments.contains("-0");
+    options.quiet = arguments.contains("--quiet");
+    options.registrable = arguments.contains("--registrable");
+    options.order = arguments.contains("--sort=count")  ? ResultOrder::Count
+                    : arguments.contains("--sort=text") ? ResultOrder::Text
+                                                        : ResultOrder::First;
+    const auto single = runInProcess(options);
+    QCOMPARE(std::get<0>(single), 1);
+    options.jobs = 3;
+    for (qsizetype chunk : {1, 20, 4096}) {
+        options.chunkBytes = chunk;
+        QCOMPARE(runInProcess(options), single);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestBatch)

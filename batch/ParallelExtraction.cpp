@@ -1,0 +1,377 @@
+#include "ParallelExtraction.h"
+
+#include "RegistrableDomain.h"
+#include "RuntimeFailure.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace hostrake {
+
+namespace {
+
+// The same kind of fast hash for short keys as the distinct results use.
+quint32 hashOf(const char* p, qsizetype n)
+{
+    constexpr quint64 M = 0x9E3779B97F4A7C15ull;
+    quint64 h = quint64(n) * M;
+    for (; n >= 8; p += 8, n -= 8) {
+        quint64 w;
+        std::memcpy(&w, p, 8);
+        h = (h ^ w) * M;
+        h ^= h >> 29;
+    }
+    if (n > 0) {
+        quint64 w = 0;
+        std::memcpy(&w, p, size_t(n));
+        h = (h ^ w) * M;
+    }
+    h ^= h >> 32;
+    h *= M;
+    return quint32(h >> 32);
+}
+
+} // namespace
+
+// One run of whole lines of one input, then what its worker made of them.
+struct ParallelExtraction::Chunk {
+    struct Line {
+        qsizetype offset; // into bytes, or into texts for a decoded line
+        qsizetype size;
+        qint64 number;
+        bool text;
+    };
+    struct Result {
+        qsizetype offset; // into keyBytes or keyTexts
+        qsizetype size;
+        bool text;
+        quint32 hash;
+        qint64 count;
+        qint64 firstLine;
+    };
+
+    int input = 0;
+    QString source;
+    std::vector<char> bytes;
+    std::vector<char16_t> texts;
+    std::vector<Line> lines;
+    std::vector<std::function<void()>> after; // run once the chunk is merged
+
+    // Filled by the worker.
+    qsizetype pending = 0;    // leading lines that need the previous chunk's label
+    qsizetype lastTaken = -1; // the last line that took a label of its own
+    std::vector<std::pair<qint64, QString>> failures;
+    std::vector<char> keyBytes;
+    std::vector<char16_t> keyTexts;
+    std::vector<Result> results; // first-seen order
+    std::vector<qint32> table = std::vector<qint32>(1024, -1);
+    qint32 last = -1;
+    bool done = false; // guarded by the mutex
+
+    qsizetype filled() const { return qsizetype(bytes.size() + 2 * texts.size()); }
+
+    void reset()
+    {
+        source.clear();
+        bytes.clear();
+        texts.clear();
+        lines.clear();
+        after.clear();
+        pending = 0;
+        lastTaken = -1;
+        failures.clear();
+        keyBytes.clear();
+        keyTexts.clear();
+        results.clear();
+        std::fill(table.begin(), table.end(), -1);
+        last = -1;
+        done = false;
+    }
+
+    bool sameKey(const Result& r, const char* p, qsizetype n, bool text) const
+    {
+        if (r.text != text || r.size != n)
+            return false;
+        if (n == 0)
+            return true;
+        const char* k = text ? reinterpret_cast<const char*>(keyTexts.data() + r.offset)
+                             : keyBytes.data() + r.offset;
+        return std::memcmp(k, p, size_t(text ? 2 * n : n)) == 0;
+    }
+
+    // Counts one URL's result, given as ASCII bytes or as UTF-16.
+    void count(const void* key, qsizetype n, bool text, qint64 line)
+    {
+        const char* p = static_cast<const char*>(key);
+        if (last >= 0 && sameKey(results[size_t(last)], p, n, text)) {
+            ++results[size_t(last)].count;
+            return;
+        }
+        const quint32 hash = hashOf(p, text ? 2 * n : n) ^ (text ? 0x5bd1e995u : 0u);
+        size_t mask = table.size() - 1;
+        size_t at = hash & mask;
+        for (qint32 i; (i = table[at]) >= 0; at = (at + 1) & mask) {
+            Result& r = results[size_t(i)];
+            if (r.hash == hash && sameKey(r, p, n, text)) {
+                ++r.count;
+                last = i;
+                return;
+            }
+        }
+        Result r{0, n, text, hash, 1, line};
+        if (text) {
+            r.offset = qsizetype(keyTexts.size());
+            const auto* u = static_cast<const char16_t*>(key);
+            keyTexts.insert(keyTexts.end(), u, u + n);
+        } else {
+            r.offset = qsizetype(keyBytes.size());
+            keyBytes.insert(keyBytes.end(), p, p + n);
+        }
+        last = qint32(results.size());
+        table[at] = last;
+        results.push_back(r);
+        if (results.size() * 10 > table.size() * 7) {
+            table.assign(table.size() * 2, -1);
+            mask = table.size() - 1;
+            for (size_t i = 0; i < results.size(); ++i) {
+                size_t slot = results[i].hash & mask;
+                while (table[slot] >= 0)
+                    slot = (slot + 1) & mask;
+                table[slot] = qint32(i);
+            }
+        }
+    }
+
+    QStringView textOf(const Line& line) const
+    {
+        return QStringView(texts.data() + line.offset, line.size);
+    }
+    QByteArrayView bytesOf(const Line& line) const
+    {
+        return QByteArrayView(bytes.data() + line.offset, line.size);
+    }
+};
+
+ParallelExtraction::ParallelExtraction(int jobs, bool trackPositions, bool registrable,
+                                       qsizetype chunkBytes)
+    : m_registrable(registrable)
+    , m_chunkBytes(std::max<qsizetype>(chunkBytes, 1))
+    , m_maxInFlight(size_t(2 * std::max(jobs, 1) + 1))
+    , m_results(trackPositions)
+{
+    for (int i = 0; i < std::max(jobs, 1); ++i)
+        m_workers.emplace_back(&ParallelExtraction::work, this);
+}
+
+ParallelExtraction::~ParallelExtraction()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stopping = true;
+    }
+    m_workReady.notify_all();
+    for (std::thread& worker : m_workers)
+        worker.join();
+}
+
+ParallelExtraction::Chunk& ParallelExtraction::current()
+{
+    if (!m_filling) {
+        if (m_spare.empty()) {
+            m_filling = std::make_unique<Chunk>();
+        } else {
+            m_filling = std::move(m_spare.back());
+            m_spare.pop_back();
+            m_filling->reset();
+        }
+    }
+    return *m_filling;
+}
+
+void ParallelExtraction::setInput(int input)
+{
+    // A chunk holds the lines of one input.
+    if (m_filling && !m_filling->lines.empty())
+        submit();
+    m_input = input;
+}
+
+void ParallelExtraction::add(QStringView url, const QString& source, qint64 line)
+{
+    Chunk& c = current();
+    if (c.lines.empty()) {
+        c.input = m_input;
+        c.source = source;
+    }
+    c.lines.push_back({qsizetype(c.texts.size()), url.size(), line, true});
+    c.texts.insert(c.texts.end(), url.utf16(), url.utf16() + url.size());
+    if (c.filled() >= m_chunkBytes)
+        submit();
+}
+
+void ParallelExtraction::addAscii(QByteArrayView url, const QString& source, qint64 line)
+{
+    Chunk& c = current();
+    if (c.lines.empty()) {
+        c.input = m_input;
+        c.source = source;
+    }
+    c.lines.push_back({qsizetype(c.bytes.size()), url.size(), line, false});
+    c.bytes.insert(c.bytes.end(), url.begin(), url.end());
+    if (c.filled() >= m_chunkBytes)
+        submit();
+}
+
+void ParallelExtraction::inOrder(std::function<void()> action)
+{
+    if (m_finished) {
+        action();
+        return;
+    }
+    current().after.push_back(std::move(action));
+    submit();
+}
+
+void ParallelExtraction::submit()
+{
+    Chunk* chunk = m_filling.get();
+    m_inFlight.push_back(std::move(m_filling));
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_queue.push_back(chunk);
+    }
+    m_workReady.notify_one();
+    mergeReady(false);
+    // The reader waits for the oldest chunk rather than run ahead of the workers.
+    while (m_inFlight.size() >= m_maxInFlight)
+        mergeReady(true);
+}
+
+void ParallelExtraction::mergeReady(bool wait)
+{
+    while (!m_inFlight.empty()) {
+        Chunk& front = *m_inFlight.front();
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            if (!front.done && !wait)
+                return;
+            m_chunkDone.wait(lock, [&] { return front.done; });
+        }
+        merge(front);
+        m_spare.push_back(std::move(m_inFlight.front()));
+        m_inFlight.pop_front();
+        wait = false;
+    }
+}
+
+void ParallelExtraction::finish()
+{
+    if (m_filling && !m_filling->lines.empty())
+        submit();
+    while (!m_inFlight.empty())
+        mergeReady(true);
+    m_finished = true;
+}
+
+void ParallelExtraction::merge(Chunk& chunk)
+{
+    const auto failed = [&](qint64 line, const QString& description) {
+        ++m_failures;
+        if (m_onFailure)
+            m_onFailure(chunk.source, line, description);
+    };
+    const auto reduceCarried = [&](const Chunk::Line& line) {
+        if (line.text)
+            m_carry.reduce(chunk.textOf(line), m_scratch);
+        else
+            m_carry.reduceAscii(chunk.bytesOf(line), m_asciiScratch);
+    };
+    if (chunk.pending > 0) {
+        const QString description = RuntimeFailure::subscriptOutOfRange().description();
+        for (qsizetype i = 0; i < chunk.pending; ++i) {
+            const Chunk::Line& line = chunk.lines[size_t(i)];
+            reduceCarried(line);
+            failed(line.number, description);
+            if (line.text)
+                m_results.add(m_scratch, chunk.input, line.number);
+            else
+                m_results.addUtf8(m_asciiScratch, chunk.input, line.number);
+        }
+    }
+    for (const auto& [line, description] : chunk.failures)
+        failed(line, description);
+    for (const Chunk::Result& r : chunk.results) {
+        if (r.text)
+            m_results.add(QStringView(chunk.keyTexts.data() + r.offset, r.size), r.count,
+                          chunk.input, r.firstLine);
+        else
+            m_results.addUtf8(QByteArrayView(chunk.keyBytes.data() + r.offset, r.size), r.count,
+                              chunk.input, r.firstLine);
+    }
+    if (chunk.lastTaken >= 0)
+        reduceCarried(chunk.lines[size_t(chunk.lastTaken)]);
+    m_urls += qint64(chunk.lines.size());
+    for (const std::function<void()>& action : chunk.after)
+        action();
+}
+
+void ParallelExtraction::work()
+{
+    const QString subscript = RuntimeFailure::subscriptOutOfRange().description();
+    std::unique_ptr<RegistrableDomain> registrable;
+    if (m_registrable)
+        registrable = std::make_unique<RegistrableDomain>();
+    QString result;
+    QByteArrayView asciiResult;
+    QString why;
+    for (;;) {
+        Chunk* chunk = nullptr;
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_workReady.wait(lock, [&] { return m_stopping || !m_queue.empty(); });
+            if (m_queue.empty())
+                return;
+            chunk = m_queue.front();
+            m_queue.pop_front();
+        }
+        // Each chunk starts with an empty carried label: lines before its
+        // first taken label wait for the merge.
+        UrlReducer reducer;
+        bool taken = false;
+        for (size_t i = 0; i < chunk->lines.size(); ++i) {
+            const Chunk::Line& line = chunk->lines[i];
+            if (registrable) {
+                const QString latin =
+                    line.text ? QString() : QString::fromLatin1(chunk->bytesOf(line));
+                if (registrable->reduce(line.text ? chunk->textOf(line) : QStringView(latin),
+                                        result, why))
+                    chunk->count(result.utf16(), result.size(), true, line.number);
+                else
+                    chunk->failures.emplace_back(line.number, why);
+                continue;
+            }
+            const bool ok = line.text ? reducer.reduce(chunk->textOf(line), result)
+                                      : reducer.reduceAscii(chunk->bytesOf(line), asciiResult);
+            if (!taken && !ok) {
+                ++chunk->pending;
+                continue;
+            }
+            taken = true;
+            if (ok)
+                chunk->lastTaken = qsizetype(i);
+            else
+                chunk->failures.emplace_back(line.number, subscript);
+            if (line.text)
+                chunk->count(result.utf16(), result.size(), true, line.number);
+            else
+                chunk->count(asciiResult.data(), asciiResult.size(), false, line.number);
+        }
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            chunk->done = true;
+        }
+        m_chunkDone.notify_all();
+    }
+}
+
+} // namespace hostrake
