@@ -1,5 +1,6 @@
 #include "DistinctResults.h"
 
+#include "HugePages.h"
 #include "ResultBytes.h"
 
 #include <QHashFunctions>
@@ -149,6 +150,7 @@ quint32 DistinctResults::store(QByteArrayView bytes, bool loneSurrogate, qint64 
         // Not zeroed: every byte is written before it is read, and a fresh
         // block of megabytes would otherwise be cleared for nothing.
         m_owned.emplace_back(new char[size_t(blocks * blockSize)]);
+        AdviseHugePages(m_owned.back().get(), blocks * blockSize);
         m_current = m_blocks.size();
         for (qsizetype i = 0; i < blocks; ++i) {
             m_blocks.push_back(m_owned.back().get() + i * blockSize);

@@ -1,6 +1,7 @@
 #include "UrlReducer.h"
 
 #include "Domain.h"
+#include "HugePages.h"
 #include "ReductionSteps.h"
 #include "RuntimeFailure.h"
 
@@ -39,6 +40,11 @@ bool UrlReducer::reduce(QStringView url, QString& result)
 
 bool UrlReducer::reduceAscii(QByteArrayView url, QByteArray& result)
 {
+    if (result.capacity() < url.size()) {
+        // A long URL: its copy goes onto huge pages before it is written.
+        result = QByteArray(url.size(), Qt::Uninitialized);
+        AdviseHugePages(result.data(), result.size());
+    }
     result.resize(url.size());
     char* d = result.data();
     std::copy(url.begin(), url.end(), d);
