@@ -19,7 +19,7 @@ bool ByteInput::fill(QByteArrayView& run)
     // A UTF-16 run is decoded whole and cut as text: its bytes cannot be
     // searched for CR and LF. A run ends at a line end, so it decodes alone.
     if (m_bytes.encoding().isUtf16())
-        m_decoded = m_bytes.encoding().decode(run, m_bytes.atEnd());
+        m_bytes.encoding().decode(run, m_bytes.atEnd(), m_decoded);
     return true;
 }
 

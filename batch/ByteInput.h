@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ByteLineReader.h"
+#include "LineNumbering.h"
 
 #include <QByteArrayView>
 #include <QString>
@@ -49,22 +50,22 @@ public:
         while (p != end) {
             const char* const t = terminator(p, end);
             if (t != p) {
-                m_afterCr = false;
-                line.number = m_lineNumber;
+                m_numbering.text();
+                line.number = m_numbering.number();
                 const QByteArrayView bytes(p, t - p);
                 if (isAscii(bytes)) {
                     line.ascii = bytes;
                     line.text = {};
                 } else {
                     line.ascii = {};
-                    m_decoded = m_bytes.encoding().decode(bytes, true);
+                    m_bytes.encoding().decode(bytes, true, m_decoded);
                     line.text = m_decoded;
                 }
                 visit(line);
             }
             if (t == end)
                 break;
-            countEnd(*t);
+            m_numbering.lineEnd(uchar(*t));
             p = t + 1;
         }
         return true;
@@ -77,39 +78,18 @@ private:
     bool fill(QByteArrayView& run);
     const char* terminator(const char* p, const char* end);
     static bool isAscii(QByteArrayView bytes);
-    void countEnd(char16_t terminator)
-    {
-        if (terminator == u'\r' || !m_afterCr)
-            ++m_lineNumber;
-        m_afterCr = terminator == u'\r';
-    }
-
     template <class Visit> void cutText(Visit& visit)
     {
-        const QChar* const begin = m_decoded.constData();
-        const QChar* const end = begin + m_decoded.size();
-        const QChar* start = begin;
-        for (const QChar* p = begin; p != end; ++p) {
-            const char16_t u = p->unicode();
-            if (u != u'\r' && u != u'\n') {
-                m_afterCr = false;
-                continue;
-            }
-            if (p != start)
-                visit(Line{{}, QStringView(start, p - start), m_lineNumber});
-            countEnd(u);
-            start = p + 1;
-        }
-        if (start != end)
-            visit(Line{{}, QStringView(start, end - start), m_lineNumber});
+        m_numbering.cut(m_decoded, [&](QStringView text, qint64 number) {
+            visit(Line{{}, text, number});
+        });
     }
 
     ByteLineReader m_bytes;
-    QString m_decoded; // the last non-ASCII line, or a UTF-16 run
+    QString m_decoded;              // the last non-ASCII line, or a UTF-16 run
     const char* m_nextCr = nullptr; // cached searches in the current run
     const char* m_nextLf = nullptr;
-    qint64 m_lineNumber = 1;
-    bool m_afterCr = false;
+    LineNumbering m_numbering;
 };
 
 } // namespace hostrake

@@ -1,5 +1,6 @@
 #include "DistinctResults.h"
 
+#include "HugePages.h"
 #include "ResultBytes.h"
 
 #include <QHashFunctions>
@@ -10,7 +11,6 @@ namespace hostrake {
 
 namespace {
 
-constexpr qsizetype BlockBytes = qsizetype(4) << 20;
 constexpr quint32 LoneSurrogateFlag = 0x80000000u;
 
 // UTF-8, except that a lone surrogate is written as the three bytes its code
@@ -105,8 +105,9 @@ quint32 hashOf(QByteArrayView bytes)
 
 } // namespace
 
-DistinctResults::DistinctResults(bool trackPositions)
+DistinctResults::DistinctResults(bool trackPositions, int blockShift)
     : m_headerBytes(HeaderBytes + (trackPositions ? PositionBytes : 0))
+    , m_blockShift(qBound(6, blockShift, 30))
     , m_table(1024, 0)
 {
 }
@@ -132,23 +133,27 @@ DistinctResults::Result DistinctResults::resultAt(const char* p) const
 char* DistinctResults::entry(quint32 position) const
 {
     const quint64 at = quint64(position) * 4;
-    return m_blocks[size_t(at / BlockBytes)] + (at % BlockBytes);
+    return m_blocks[size_t(at >> m_blockShift)] + (at & quint64(blockBytes() - 1));
 }
 
 quint32 DistinctResults::store(QByteArrayView bytes, bool loneSurrogate, qint64 count, int input,
                                qint64 line)
 {
     const qsizetype need = entryBytes(bytes.size());
-    if (m_blocks.empty() || m_fill + need > BlockBytes) {
+    const qsizetype blockSize = blockBytes();
+    if (m_blocks.empty() || m_fill + need > blockSize) {
         // A new block, or a run of them for an entry larger than one block;
         // the entry then fills the run, and the next one starts a new block.
-        const qsizetype blocks = (need + BlockBytes - 1) / BlockBytes;
-        if ((quint64(m_blocks.size()) + quint64(blocks)) * BlockBytes / 4 >= 0xFFFFFFFFu)
+        const qsizetype blocks = (need + blockSize - 1) / blockSize;
+        if ((quint64(m_blocks.size()) + quint64(blocks)) * blockSize / 4 >= 0xFFFFFFFFu)
             throw std::bad_alloc(); // past what a table slot can address
-        m_owned.push_back(std::make_unique<char[]>(size_t(blocks * BlockBytes)));
+        // Not zeroed: every byte is written before it is read, and a fresh
+        // block of megabytes would otherwise be cleared for nothing.
+        m_owned.emplace_back(new char[size_t(blocks * blockSize)]);
+        AdviseHugePages(m_owned.back().get(), blocks * blockSize);
         m_current = m_blocks.size();
         for (qsizetype i = 0; i < blocks; ++i) {
-            m_blocks.push_back(m_owned.back().get() + i * BlockBytes);
+            m_blocks.push_back(m_owned.back().get() + i * blockSize);
             m_blockUsed.push_back(0);
         }
         m_fill = 0;
@@ -164,8 +169,8 @@ quint32 DistinctResults::store(QByteArrayView bytes, bool loneSurrogate, qint64 
     }
     std::memcpy(p + m_headerBytes, bytes.data(), size_t(bytes.size()));
     m_last = p;
-    const quint64 at = quint64(m_current) * BlockBytes + quint64(m_fill);
-    m_fill = std::min(m_fill + need, BlockBytes + 1);
+    const quint64 at = quint64(m_current) * blockSize + quint64(m_fill);
+    m_fill = std::min(m_fill + need, blockSize + 1);
     m_blockUsed[m_current] += need;
     ++m_size;
     return quint32(at / 4);

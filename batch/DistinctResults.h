@@ -35,8 +35,12 @@ public:
         void appendTo(ResultBytes& out, QByteArrayView after) const;
     };
 
+    static constexpr int DefaultBlockShift = 22; // arena blocks of 4 MB
+
     // trackPositions: keep each result's first input and line number.
-    explicit DistinctResults(bool trackPositions = false);
+    // blockShift: arena blocks of 2^blockShift bytes (small ones let tests
+    // reach entries that span several blocks with small texts).
+    explicit DistinctResults(bool trackPositions = false, int blockShift = DefaultBlockShift);
     ~DistinctResults();
     DistinctResults(const DistinctResults&) = delete;
     DistinctResults& operator=(const DistinctResults&) = delete;
@@ -84,17 +88,20 @@ private:
     quint32 store(QByteArrayView bytes, bool loneSurrogate, qint64 count, int input, qint64 line);
     void grow();
 
+    qsizetype blockBytes() const { return qsizetype(1) << m_blockShift; }
+
     qsizetype m_headerBytes;
+    int m_blockShift;
     char* m_last = nullptr; // the entry of the previous text: neighbours often repeat
 
     QByteArray m_key; // the current text's bytes, reused
-    // Arena: blocks of BlockBytes addressed by position / 4 from the start of
+    // Arena: blocks of blockBytes() addressed by position / 4 from the start of
     // the first; an entry too large for one block takes a run of them.
     std::vector<std::unique_ptr<char[]>> m_owned;
     std::vector<char*> m_blocks;
     std::vector<qsizetype> m_blockUsed; // bytes of entries that start in each block
     size_t m_current = 0;               // the block new entries go to
-    qsizetype m_fill = 0;               // bytes used in it (past BlockBytes: full)
+    qsizetype m_fill = 0;               // bytes used in it (past blockBytes(): full)
     qsizetype m_size = 0;
     // Slots: hash in the high half, arena position / 4 + 1 in the low half; 0 is empty.
     std::vector<quint64> m_table;

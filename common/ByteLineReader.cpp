@@ -1,5 +1,7 @@
 #include "ByteLineReader.h"
 
+#include "HugePages.h"
+
 #include <QIODevice>
 
 #include <cstring>
@@ -22,6 +24,9 @@ ByteLineReader::ByteLineReader(QIODevice& device, qint64 blockSize)
 // Reads one block after the bytes held; false at the end of the input or on
 // a failed read. The unfinished bytes move to the front first, and the buffer
 // doubles when they fill it, so each byte is moved a constant number of times.
+// When the device knows its size the buffer never grows past what is left of
+// it, and a large buffer is advised onto huge pages: a line of hundreds of
+// megabytes then costs about what the same bytes in short lines cost.
 bool ByteLineReader::fill()
 {
     if (m_begin > 0) {
@@ -31,9 +36,24 @@ bool ByteLineReader::fill()
         m_begin = 0;
         m_end = held;
     }
-    if (m_buffer.size() - m_end < m_blockSize)
-        m_buffer.resize(qMax(m_buffer.size() * 2, qsizetype(m_end + m_blockSize)));
-    const qint64 got = m_device.read(m_buffer.data() + m_end, m_blockSize);
+    // A device of unknown size (a pipe, or a file that reports 0) is read in
+    // whole blocks.
+    const qint64 left = m_device.isSequential() ? 0 : m_device.size() - m_device.pos();
+    const qint64 wanted = left > 0 ? qMin(left, m_blockSize) : m_blockSize;
+    if (m_buffer.size() - m_end < wanted) {
+        qint64 size = qMax(qint64(m_buffer.size()) * 2, qint64(m_end) + wanted);
+        // The rest of the file at once when that is at most four times the
+        // line held: one copy less, and never more than the file holds.
+        if (left > 0 && (m_end + left <= 4 * qint64(m_buffer.size()) || m_end + left < size))
+            size = m_end + left;
+        // A fresh buffer, advised before anything is written to it (a
+        // reallocation would copy into small pages first).
+        QByteArray bigger(qsizetype(size), Qt::Uninitialized);
+        AdviseHugePages(bigger.data(), bigger.size());
+        std::memcpy(bigger.data(), m_buffer.constData(), size_t(m_end));
+        m_buffer.swap(bigger);
+    }
+    const qint64 got = m_device.read(m_buffer.data() + m_end, wanted);
     if (got < 0) {
         m_failed = true;
         m_error = m_device.errorString();
@@ -53,11 +73,14 @@ qsizetype ByteLineReader::lastLineEnd() const
         qsizetype i = m_end;
         if (i > m_scan && data[i - 1] == '\r')
             --i;
-        for (; i > m_scan; --i) {
-            if (data[i - 1] == '\n' || data[i - 1] == '\r')
-                return i;
-        }
-        return -1;
+        if (i <= m_scan)
+            return -1;
+        // The later of the last LF and the last CR; each search is one fast
+        // pass, which matters when a line spans many blocks.
+        const auto* lf = static_cast<const char*>(memrchr(data + m_scan, '\n', size_t(i - m_scan)));
+        const qsizetype from = lf ? lf - data + 1 : m_scan;
+        const auto* cr = static_cast<const char*>(memrchr(data + from, '\r', size_t(i - from)));
+        return cr ? cr - data + 1 : lf ? from : -1;
     }
     // UTF-16: whole code units from m_begin, which is always on a unit.
     const bool littleEndian =

@@ -1,6 +1,9 @@
 #include "FileEncoding.h"
 
+#include "HugePages.h"
 #include "Utf8Tail.h"
+
+#include <cstring>
 
 namespace hostrake {
 
@@ -47,14 +50,21 @@ constexpr qsizetype Utf16ProbeBytes = 4096;
 
 } // namespace
 
-QString DecodeWindows1252(QByteArrayView data)
+void AppendWindows1252(QByteArrayView data, QString& text)
 {
-    QString text(data.size(), Qt::Uninitialized);
-    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    const qsizetype old = text.size();
+    text.resize(old + data.size());
+    char16_t* out = reinterpret_cast<char16_t*>(text.data()) + old;
     for (const char c : data) {
         const auto b = uchar(c);
         *out++ = b >= 0x80 && b < 0xA0 ? Cp1252High[b - 0x80] : char16_t(b);
     }
+}
+
+QString DecodeWindows1252(QByteArrayView data)
+{
+    QString text;
+    AppendWindows1252(data, text);
     return text;
 }
 
@@ -102,24 +112,60 @@ qsizetype FileEncoding::start(QByteArrayView head, bool atEnd)
     return 0;
 }
 
-QString FileEncoding::decodeUndecided(QByteArrayView data, bool atEnd)
+// The length of the leading run of ASCII bytes, eight at a time.
+static qsizetype asciiPrefix(QByteArrayView data)
 {
-    qsizetype i = 0;
-    while (i < data.size() && uchar(data[i]) < 0x80)
-        ++i;
-    QString text = QString::fromLatin1(data.first(i));
+    const char* const begin = data.data();
+    const char* p = begin;
+    const char* const end = p + data.size();
+    for (; end - p >= 8; p += 8) {
+        quint64 word;
+        std::memcpy(&word, p, 8);
+        if (word & 0x8080808080808080ull)
+            break;
+    }
+    while (p != end && uchar(*p) < 0x80)
+        ++p;
+    return p - begin;
+}
+
+void FileEncoding::appendUndecided(QByteArrayView data, bool atEnd, QString& text)
+{
+    const qsizetype i = asciiPrefix(data);
+    text.append(QLatin1StringView(data.first(i)));
     if (i == data.size())
-        return text;
+        return;
     const int valid = utf8SequenceAt(data.sliced(i));
     if (valid < 0 && !atEnd) {
         m_carry = data.sliced(i).toByteArray();
-        return text;
+        return;
     }
     choose(valid > 0 ? Utf8 : Windows1252);
-    return text + decode(data.sliced(i), atEnd);
+    append(data.sliced(i), atEnd, text);
 }
 
 QString FileEncoding::decode(QByteArrayView data, bool atEnd)
+{
+    QString text;
+    decode(data, atEnd, text);
+    return text;
+}
+
+void FileEncoding::decode(QByteArrayView data, bool atEnd, QString& text)
+{
+    text.resize(0);
+    // At most one code unit per byte, plus what the decoder may add for a
+    // carried sequence; a large text goes onto huge pages before any of it
+    // is written.
+    const qsizetype most = data.size() + m_carry.size() + 4;
+    if (text.capacity() < most) {
+        text.reserve(most);
+        AdviseHugePages(text.data(), text.capacity() * qsizetype(sizeof(QChar)));
+    }
+    append(data, atEnd, text);
+}
+
+void FileEncoding::append(QByteArrayView data, bool atEnd, QString& text)
 {
     if (!m_carry.isEmpty()) {
         m_joined = m_carry + data;
@@ -127,21 +173,23 @@ QString FileEncoding::decode(QByteArrayView data, bool atEnd)
         data = m_joined;
     }
     if (m_kind == Undecided)
-        return decodeUndecided(data, atEnd);
+        return appendUndecided(data, atEnd, text);
     if (m_kind == Windows1252)
-        return DecodeWindows1252(data);
+        return AppendWindows1252(data, text);
     qsizetype keep = 0;
     if (isUtf16())
         keep = data.size() % 2;
     else if (!atEnd)
         keep = Utf8IncompleteTail(data);
     const QByteArrayView whole = data.first(data.size() - keep);
-    QString text = m_decoder.decode(whole);
+    const qsizetype old = text.size();
+    text.resize(old + m_decoder.requiredSpace(whole.size()));
+    text.resize(m_decoder.appendToBuffer(text.data() + old, whole) - text.constData());
     if (m_decoder.hasError()) {
         // Each invalid sequence became one U+FFFD; those the file itself
         // holds are not replacements.
         m_replaced +=
-            text.count(QChar::ReplacementCharacter) -
+            QStringView(text).sliced(old).count(QChar::ReplacementCharacter) -
             (isUtf16() ? 0
                        : QByteArray::fromRawData(whole.data(), whole.size()).count("\xEF\xBF\xBD"));
         m_decoder.resetState();
@@ -153,7 +201,6 @@ QString FileEncoding::decode(QByteArrayView data, bool atEnd)
         m_carry.clear();
         ++m_replaced;
     }
-    return text;
 }
 
 } // namespace hostrake

@@ -28,6 +28,9 @@ public:
     // Decodes the next piece; atEnd: the last one. Bytes of a character the
     // next piece completes are held back.
     QString decode(QByteArrayView data, bool atEnd);
+    // The same into text (replaced), reusing its memory: a reader that
+    // decodes piece after piece allocates only when a piece outgrows it.
+    void decode(QByteArrayView data, bool atEnd, QString& text);
 
     Kind kind() const { return m_kind; }
     bool isUtf16() const;
@@ -35,7 +38,8 @@ public:
     qint64 replaced() const { return m_replaced; }
 
 private:
-    QString decodeUndecided(QByteArrayView data, bool atEnd);
+    void append(QByteArrayView data, bool atEnd, QString& text);
+    void appendUndecided(QByteArrayView data, bool atEnd, QString& text);
     void choose(Kind kind);
 
     Kind m_kind = Undecided;
@@ -48,5 +52,6 @@ private:
 // Decodes Windows-1252 bytes (the 5 bytes it leaves undefined map to the C1
 // code points of the same value, as Windows does).
 QString DecodeWindows1252(QByteArrayView data);
+void AppendWindows1252(QByteArrayView data, QString& text);
 
 } // namespace hostrake

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ByteLineReader.h"
+#include "LineNumbering.h"
 
 #include <QList>
 #include <QString>
@@ -13,7 +14,7 @@ namespace hostrake {
 // Reads a text file block by block and cuts it into lines, the way URL list
 // files are read everywhere in the product:
 //  - the text is cut at every CR and every LF, and every non-empty piece is
-//    a line (spaces and tabs stay);
+//    a line (spaces and tabs stay; see LineNumbering);
 //  - the file's first bytes decide its encoding for the whole file (see
 //    FileEncoding); a byte-order mark is skipped;
 //  - the cost is linear whatever the line lengths (see ByteLineReader).
@@ -37,9 +38,8 @@ public:
 
 private:
     ByteLineReader m_bytes;
-    QString m_text; // the lines of the current run
-    qint64 m_lineNumber = 1;
-    bool m_afterCr = false;
+    QString m_text; // the lines of the current run, its memory reused
+    LineNumbering m_numbering;
 };
 
 // Cuts text into its non-empty lines at every CR and every LF.

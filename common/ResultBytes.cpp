@@ -1,5 +1,7 @@
 #include "ResultBytes.h"
 
+#include "HugePages.h"
+
 #include <algorithm>
 
 namespace hostrake {
@@ -11,8 +13,16 @@ ResultBytes::ResultBytes()
 
 char* ResultBytes::room(qsizetype extra)
 {
-    if (m_used + extra > m_buffer.size())
-        m_buffer.resize(std::max(2 * m_buffer.size(), m_used + extra));
+    if (m_used + extra > m_buffer.size()) {
+        // A fresh buffer, advised onto huge pages before anything is copied
+        // into it: a result of hundreds of megabytes then costs few faults.
+        // Some room past a long text, so its separator does not grow the
+        // buffer once more.
+        QByteArray bigger(std::max(2 * m_buffer.size(), m_used + extra + 65536), Qt::Uninitialized);
+        AdviseHugePages(bigger.data(), bigger.size());
+        std::copy(m_buffer.constData(), m_buffer.constData() + m_used, bigger.data());
+        m_buffer.swap(bigger);
+    }
     return m_buffer.data() + m_used;
 }
 

@@ -1,6 +1,7 @@
 #include "UrlReducer.h"
 
 #include "Domain.h"
+#include "HugePages.h"
 #include "ReductionSteps.h"
 #include "RuntimeFailure.h"
 
@@ -59,8 +60,12 @@ bool UrlReducer::reduceAscii(QByteArrayView url, QByteArrayView& result)
     // the URL itself. The placeholder step of the site root follows.
     const qsizetype cut = steps::firstSingleSlash(url.data(), url.size());
     const qsizetype rootSize = cut < 0 ? url.size() : cut;
-    if (m_work.size() < rootSize)
-        m_work.resize(rootSize);
+    if (m_work.size() < rootSize) {
+        // A fresh buffer, so a long URL's copy can go onto huge pages before
+        // it is written.
+        m_work = QByteArray(rootSize, Qt::Uninitialized);
+        AdviseHugePages(m_work.data(), m_work.size());
+    }
     char* const d = m_work.data();
     if (rootSize > 0)
         std::memcpy(d, url.data(), size_t(rootSize));

@@ -17,7 +17,9 @@ using namespace hostrake;
 // hold any code unit.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    DistinctResults results;
+    // Blocks of 64 bytes: cheap to set up per input, and texts of a few
+    // dozen bytes already span several blocks.
+    DistinctResults results(false, 6);
     std::unordered_map<std::u16string, int64_t> counts;
     std::vector<std::u16string> order;
     std::u16string text;

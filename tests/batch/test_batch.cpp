@@ -15,6 +15,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <unistd.h>
 
 using namespace hostrake;
 
@@ -87,6 +88,8 @@ private Q_SLOTS:
     void standardInputAndCounts();
     void failuresNameFileAndLine();
     void missingInput();
+    void outputKeptWhenAnInputFails_data();
+    void outputKeptWhenAnInputFails();
     void usageErrorsExitWithTwo();
     void outputIsReplacedOnlyWhenComplete();
     void pipelineModes_data();
@@ -268,14 +271,49 @@ void TestBatch::missingInput()
              qPrintable(err));
     QVERIFY2(err.contains(m_dir.path() + QStringLiteral(": Is a directory")), qPrintable(err));
     QCOMPARE(p.readAllStandardOutput(), QByteArray("a.org\n"));
+}
 
-    // With -o the old file stays untouched when any input fails.
-    const QString out = m_dir.filePath(QStringLiteral("kept.txt"));
+void TestBatch::outputKeptWhenAnInputFails_data()
+{
+    QTest::addColumn<QString>("failing"); // relative to the folder, or absolute
+    QTest::addColumn<QByteArray>("reason");
+    QTest::newRow("missing") << QStringLiteral("missing.txt")
+                             << QByteArray("No such file or directory");
+    QTest::newRow("folder") << QStringLiteral(".") << QByteArray("Is a directory");
+    QTest::newRow("unreadable") << QStringLiteral("secret.txt") << QByteArray("Permission denied");
+    // Opens, even as root, but every read fails.
+    QTest::newRow("read fails") << QStringLiteral("/proc/self/clear_refs")
+                                << QByteArray(geteuid() == 0 ? "Invalid argument"
+                                                             : "Permission denied");
+}
+
+// With -o the old file stays as it was when any input fails, and nothing is
+// left beside it.
+void TestBatch::outputKeptWhenAnInputFails()
+{
+    QFETCH(QString, failing);
+    QFETCH(QByteArray, reason);
+    QTemporaryDir dir;
+    const QString secret = dir.filePath(QStringLiteral("secret.txt"));
+    writeFile(secret, "http://www.s.org/\n");
+    QFile::setPermissions(secret, QFile::WriteOwner);
+    if (failing == QLatin1String("secret.txt") && geteuid() == 0)
+        QSKIP("root reads any file");
+    const QString in = dir.filePath(QStringLiteral("ok.txt"));
+    writeFile(in, "http://www.a.org/\n");
+    const QString out = dir.filePath(QStringLiteral("kept.txt"));
     writeFile(out, "old\r\n");
-    p.start(batchProgram(), {QStringLiteral("-o"), out, in, m_dir.path()});
+    const QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    const QString path = QDir(dir.path()).filePath(failing);
+
+    QProcess p;
+    p.start(batchProgram(), {QStringLiteral("-o"), out, in, path, in});
     QVERIFY(p.waitForFinished());
     QCOMPARE(p.exitCode(), 1);
+    const QByteArray err = p.readAllStandardError();
+    QVERIFY2(err.endsWith(QByteArray(": " + reason + "\n")), err.constData());
     QCOMPARE(readAll(out), QByteArray("old\r\n"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), files);
 }
 
 void TestBatch::usageErrorsExitWithTwo()
