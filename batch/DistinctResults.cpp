@@ -2,6 +2,7 @@
 
 #include "HugePages.h"
 #include "ResultBytes.h"
+#include "ShortKeyHash.h"
 
 #include <QHashFunctions>
 
@@ -78,29 +79,6 @@ QString decodeKey(QByteArrayView bytes)
         }
     }
     return out;
-}
-
-// A fast hash for short keys: 8 bytes at a time, mixed by multiplication.
-quint32 hashOf(QByteArrayView bytes)
-{
-    constexpr quint64 M = 0x9E3779B97F4A7C15ull;
-    const char* p = bytes.data();
-    qsizetype n = bytes.size();
-    quint64 h = quint64(n) * M;
-    for (; n >= 8; p += 8, n -= 8) {
-        quint64 w;
-        std::memcpy(&w, p, 8);
-        h = (h ^ w) * M;
-        h ^= h >> 29;
-    }
-    if (n > 0) {
-        quint64 w = 0;
-        std::memcpy(&w, p, size_t(n));
-        h = (h ^ w) * M;
-    }
-    h ^= h >> 32;
-    h *= M;
-    return quint32(h >> 32);
 }
 
 } // namespace
@@ -220,7 +198,7 @@ void DistinctResults::add(QByteArrayView bytes, bool lone, qint64 count, int inp
             return;
         }
     }
-    const quint32 hash = hashOf(bytes);
+    const quint32 hash = ShortKeyHash(bytes.data(), bytes.size());
     const size_t mask = m_table.size() - 1;
     size_t at = hash & mask;
     for (;;) {

@@ -2,36 +2,12 @@
 
 #include "RegistrableDomain.h"
 #include "RuntimeFailure.h"
+#include "ShortKeyHash.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace hostrake {
-
-namespace {
-
-// The same kind of fast hash for short keys as the distinct results use.
-quint32 hashOf(const char* p, qsizetype n)
-{
-    constexpr quint64 M = 0x9E3779B97F4A7C15ull;
-    quint64 h = quint64(n) * M;
-    for (; n >= 8; p += 8, n -= 8) {
-        quint64 w;
-        std::memcpy(&w, p, 8);
-        h = (h ^ w) * M;
-        h ^= h >> 29;
-    }
-    if (n > 0) {
-        quint64 w = 0;
-        std::memcpy(&w, p, size_t(n));
-        h = (h ^ w) * M;
-    }
-    h ^= h >> 32;
-    h *= M;
-    return quint32(h >> 32);
-}
-
-} // namespace
 
 // One run of whole lines of one input, then what its worker made of them.
 struct ParallelExtraction::Chunk {
@@ -107,7 +83,7 @@ struct ParallelExtraction::Chunk {
             ++results[size_t(last)].count;
             return;
         }
-        const quint32 hash = hashOf(p, text ? 2 * n : n) ^ (text ? 0x5bd1e995u : 0u);
+        const quint32 hash = ShortKeyHash(p, text ? 2 * n : n) ^ (text ? 0x5bd1e995u : 0u);
         size_t mask = table.size() - 1;
         size_t at = hash & mask;
         for (qint32 i; (i = table[at]) >= 0; at = (at + 1) & mask) {
