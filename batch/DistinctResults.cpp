@@ -4,8 +4,6 @@
 #include "ResultBytes.h"
 #include "ShortKeyHash.h"
 
-#include <QHashFunctions>
-
 #include <cstring>
 
 namespace hostrake {
