@@ -23,33 +23,36 @@ bool ByteInput::fill(QByteArrayView& run)
     return true;
 }
 
-const char* ByteInput::terminator(const char* p, const char* end)
+ByteInput::RunScan ByteInput::scanRun(QByteArrayView run)
 {
-    // Each search runs once over the run up to its find.
-    if (m_nextLf < p) {
-        const void* lf = std::memchr(p, '\n', size_t(end - p));
-        m_nextLf = lf ? static_cast<const char*>(lf) : end;
+    const char* p = run.data();
+    const char* const end = p + run.size();
+    qint64 lineEnds = 0;
+    unsigned bad = 0; // high bits and CRs seen
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    while (end - p >= 16) {
+        // Byte counters of LFs, summed before any can pass 255.
+        __m128i counts = _mm_setzero_si128();
+        __m128i any = _mm_setzero_si128();
+        for (int i = 0; i < 255 && end - p >= 16; ++i, p += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(v, lf));
+            any = _mm_or_si128(any, _mm_or_si128(v, _mm_cmpeq_epi8(v, cr)));
+        }
+        const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+        lineEnds += _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
+        bad |= unsigned(_mm_movemask_epi8(any));
+        if (bad != 0)
+            return {false, 0};
     }
-    if (m_nextCr < p) {
-        const void* cr = std::memchr(p, '\r', size_t(end - p));
-        m_nextCr = cr ? static_cast<const char*>(cr) : end;
+#endif
+    for (; p != end; ++p) {
+        lineEnds += *p == '\n';
+        bad |= (uchar(*p) & 0x80u) | unsigned(*p == '\r');
     }
-    return std::min(m_nextLf, m_nextCr);
-}
-
-bool ByteInput::isAscii(QByteArrayView bytes)
-{
-    const char* p = bytes.data();
-    qsizetype n = bytes.size();
-    quint64 any = 0;
-    for (; n >= 8; p += 8, n -= 8) {
-        quint64 w;
-        std::memcpy(&w, p, 8);
-        any |= w;
-    }
-    for (; n > 0; ++p, --n)
-        any |= uchar(*p);
-    return (any & 0x8080808080808080ull) == 0;
+    return {bad == 0, lineEnds};
 }
 
 } // namespace hostrake

@@ -8,6 +8,11 @@
 #include <QStringView>
 
 #include <cstring>
+#include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 class QIODevice;
 
@@ -34,7 +39,13 @@ public:
     // of its lines; the views last until visit returns. Returns false once the
     // input has ended. Fails with "Device I/O error" when a read fails
     // (errorString() then gives the system's reason).
-    template <class Visit> bool next(Visit&& visit)
+    //
+    // takeRun, when given, is offered each run of ASCII lines that only LF
+    // ends first, as takeRun(QByteArrayView run, qint64 firstNumber) (the
+    // number of the run's first line, empty or not); when it returns true it
+    // took the whole run and visit is not called for it.
+    template <class Visit, class TakeRun = std::nullptr_t>
+    bool next(Visit&& visit, TakeRun&& takeRun = nullptr)
     {
         QByteArrayView run;
         if (!fill(run))
@@ -43,17 +54,27 @@ public:
             cutText(visit);
             return true;
         }
+        // A run of ASCII lines cut by LF alone may be taken whole.
+        if constexpr (!std::is_same_v<std::decay_t<TakeRun>, std::nullptr_t>) {
+            if (!m_afterCr) {
+                const RunScan scan = scanRun(run);
+                if (scan.plain && takeRun(run, m_numbering.number() + m_skipped)) {
+                    m_skipped += scan.lineEnds;
+                    return true;
+                }
+            }
+        }
         Line line{{}, {}, 0};
         const char* p = run.data();
         const char* const end = p + run.size();
-        m_nextCr = m_nextLf = nullptr;
         while (p != end) {
-            const char* const t = terminator(p, end);
+            bool ascii = true;
+            const char* const t = lineEnd(p, end, ascii);
             if (t != p) {
                 m_numbering.text();
-                line.number = m_numbering.number();
+                line.number = m_numbering.number() + m_skipped;
                 const QByteArrayView bytes(p, t - p);
-                if (isAscii(bytes)) {
+                if (ascii) {
                     line.ascii = bytes;
                     line.text = {};
                 } else {
@@ -68,16 +89,55 @@ public:
             m_numbering.lineEnd(uchar(*t));
             p = t + 1;
         }
+        m_afterCr = !run.isEmpty() && run.back() == '\r';
         return true;
     }
 
-    const FileEncoding& encoding() const { return m_bytes.encoding(); }
-    QString errorString() const { return m_bytes.errorString(); }
+    // The first CR or LF from p on (end when there is none); ascii is cleared
+    // when a byte before it is 0x80 or more. One pass does both.
+    static const char* lineEnd(const char* p, const char* end, bool& ascii)
+    {
+        unsigned high = 0;
+#if defined(__SSE2__)
+        const __m128i lf = _mm_set1_epi8('\n');
+        const __m128i cr = _mm_set1_epi8('\r');
+        for (; end - p >= 16; p += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const unsigned ends = unsigned(
+                _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr))));
+            const unsigned bits = unsigned(_mm_movemask_epi8(v));
+            if (ends != 0) {
+                high |= bits & ((1u << __builtin_ctz(ends)) - 1);
+                ascii = ascii && high == 0;
+                return p + __builtin_ctz(ends);
+            }
+            high |= bits;
+        }
+#endif
+        for (; p != end && *p != '\n' && *p != '\r'; ++p)
+            high |= uchar(*p) & 0x80u;
+        ascii = ascii && high == 0;
+        return p;
+    }
+
+    // Whether a run is ASCII without any CR, and how many LFs it holds.
+    struct RunScan {
+        bool plain;
+        qint64 lineEnds;
+    };
+    static RunScan scanRun(QByteArrayView run);
+
+    const FileEncoding& encoding() const
+    {
+        return m_bytes.encoding();
+    }
+    QString errorString() const
+    {
+        return m_bytes.errorString();
+    }
 
 private:
     bool fill(QByteArrayView& run);
-    const char* terminator(const char* p, const char* end);
-    static bool isAscii(QByteArrayView bytes);
     template <class Visit> void cutText(Visit& visit)
     {
         m_numbering.cut(m_decoded, [&](QStringView text, qint64 number) {
@@ -86,10 +146,10 @@ private:
     }
 
     ByteLineReader m_bytes;
-    QString m_decoded;              // the last non-ASCII line, or a UTF-16 run
-    const char* m_nextCr = nullptr; // cached searches in the current run
-    const char* m_nextLf = nullptr;
+    QString m_decoded; // the last non-ASCII line, or a UTF-16 run
     LineNumbering m_numbering;
+    qint64 m_skipped = 0;   // lines of runs taken whole, past m_numbering's count
+    bool m_afterCr = false; // the last run ended with a CR
 };
 
 } // namespace hostrake

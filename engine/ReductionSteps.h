@@ -6,6 +6,10 @@
 #include <cstring>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // The reduction steps on a run of code units, written once for both kinds of
 // text: UTF-16 (char16_t) and pure-ASCII bytes (char). Every delimiter and
 // search text is ASCII, and in UTF-8 an ASCII byte never occurs inside a
@@ -217,6 +221,50 @@ template <class C> void lowerAscii(C* d, qsizetype n)
         if (d[i] >= C('A') && d[i] <= C('Z'))
             d[i] = C(d[i] + ('a' - 'A'));
     }
+}
+
+// Where the bytes the reduction looks for are in the first 64 bytes of a
+// short URL: bit i of each mask tells about byte i (none past the URL's end).
+struct ByteMasks {
+    quint64 slashes = 0;
+    quint64 pipes = 0; // the placeholder's first byte
+    quint64 dots = 0;
+    quint64 upper = 0; // A to Z
+};
+
+// The masks of at most 64 bytes.
+inline ByteMasks byteMasks(const char* d, qsizetype n)
+{
+    ByteMasks m;
+#if defined(__SSE2__)
+    alignas(16) char padded[64] = {};
+    std::memcpy(padded, d, size_t(n));
+    for (int i = 0; i < 64; i += 16) {
+        const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(padded + i));
+        const auto bits = [&](__m128i eq) { return quint64(unsigned(_mm_movemask_epi8(eq))) << i; };
+        m.slashes |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('/')));
+        m.pipes |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('|')));
+        m.dots |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('.')));
+        // 'A' to 'Z' moved to the bottom of the signed range.
+        const __m128i shifted = _mm_add_epi8(v, _mm_set1_epi8(char(0x80 - 'A')));
+        m.upper |= bits(_mm_cmplt_epi8(shifted, _mm_set1_epi8(char(0x80 + 26))));
+    }
+#else
+    for (qsizetype i = 0; i < n; ++i) {
+        const quint64 bit = quint64(1) << i;
+        m.slashes |= d[i] == '/' ? bit : 0;
+        m.pipes |= d[i] == '|' ? bit : 0;
+        m.dots |= d[i] == '.' ? bit : 0;
+        m.upper |= d[i] >= 'A' && d[i] <= 'Z' ? bit : 0;
+    }
+#endif
+    return m;
+}
+
+// The bits below position i (i up to 64).
+constexpr quint64 bitsBelow(qsizetype i)
+{
+    return i >= 64 ? ~quint64(0) : (quint64(1) << i) - 1;
 }
 
 } // namespace hostrake::steps

@@ -5,6 +5,7 @@
 #include "ReductionSteps.h"
 #include "RuntimeFailure.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace hostrake {
@@ -55,6 +56,94 @@ bool UrlReducer::reduceAscii(QByteArrayView url, QByteArray& result)
 }
 
 bool UrlReducer::reduceAscii(QByteArrayView url, QByteArrayView& result)
+{
+    bool labelTaken = true;
+    if (reduceShortAscii(url, result, labelTaken))
+        return labelTaken;
+    return reduceAnyAscii(url, result);
+}
+
+// The usual URL in one pass over its first 64 bytes: a site root within them
+// with a single "//" and no placeholder byte. Gives the same result as the
+// steps one after the other: the label removed holds neither "/" nor ".", so
+// no occurrence of it and "." spans the "//" or another occurrence, and the
+// only place "http://" can be is right before that one "//". Returns false,
+// touching nothing, for any other URL.
+bool UrlReducer::reduceShortAscii(QByteArrayView url, QByteArrayView& result, bool& labelTaken)
+{
+    const char* const u = url.data();
+    const qsizetype n = url.size();
+    const steps::ByteMasks m = steps::byteMasks(u, std::min<qsizetype>(n, 64));
+    // The "//" and the cut: the first slash must start a pair, the next
+    // slash (if any) must stand alone.
+    if (m.slashes == 0)
+        return false;
+    const qsizetype pair = __builtin_ctzll(m.slashes);
+    if (pair + 1 >= n || u[pair + 1] != '/')
+        return false;
+    const quint64 later = m.slashes & ~steps::bitsBelow(pair + 2);
+    if (later == 0 && n > 64) // the cut may lie past the masks
+        return false;
+    const qsizetype cut = later == 0 ? n : __builtin_ctzll(later);
+    if (cut + 1 < n && u[cut + 1] == '/')
+        return false;
+    const quint64 root = steps::bitsBelow(cut);
+    const qsizetype host = pair + 2;
+    if ((m.pipes & root) != 0 || host == cut) // a placeholder, or an empty host
+        return false;
+
+    const quint64 hostDots = m.dots & root & ~steps::bitsBelow(host);
+    const qsizetype size = hostDots == 0 ? cut - host : __builtin_ctzll(hostDots) - host;
+    if (m_asciiLabelDot.size() != size + 1 ||
+        std::memcmp(m_asciiLabelDot.constData(), u + host, size_t(size)) != 0) {
+        m_asciiLabelDot.resize(size + 1);
+        std::memcpy(m_asciiLabelDot.data(), u + host, size_t(size));
+        m_asciiLabelDot[size] = '.';
+        m_numeric = steps::isNumericLabel(u + host, size, DecimalSeparator());
+        m_wideStale = true;
+    }
+    labelTaken = true;
+
+    if (m_work.size() < 64)
+        m_work = QByteArray(64, Qt::Uninitialized);
+    char* const d = m_work.data();
+    qsizetype w = 0;
+    // Copies [from, to) without the label's occurrences; each ends at a dot.
+    const auto copy = [&](qsizetype from, qsizetype to) {
+        if (!m_numeric) {
+            for (quint64 dots = m.dots & steps::bitsBelow(to) & ~steps::bitsBelow(from + size);
+                 dots != 0; dots &= dots - 1) {
+                const qsizetype dot = __builtin_ctzll(dots);
+                if (dot - size < from || std::memcmp(u + dot - size, u + host, size_t(size)) != 0)
+                    continue;
+                std::memcpy(d + w, u + from, size_t(dot - size - from));
+                w += dot - size - from;
+                from = dot + 1;
+            }
+        }
+        std::memcpy(d + w, u + from, size_t(to - from));
+        w += to - from;
+    };
+    copy(0, pair);
+    const bool lower = !m_numeric && (m.upper & root) != 0;
+    if (lower)
+        steps::lowerAscii(d, w);
+    const bool http = w >= 5 && std::memcmp(d + w - 5, "http:", 5) == 0;
+    if (http)
+        w -= 5;
+    else {
+        d[w++] = '/';
+        d[w++] = '/';
+    }
+    const qsizetype hostAt = w;
+    copy(host, cut);
+    if (lower)
+        steps::lowerAscii(d + hostAt, w - hostAt);
+    result = QByteArrayView(d, w);
+    return true;
+}
+
+bool UrlReducer::reduceAnyAscii(QByteArrayView url, QByteArrayView& result)
 {
     // Only the site root is copied into the work buffer: the cut is found on
     // the URL itself. The placeholder step of the site root follows.

@@ -30,6 +30,8 @@ public:
 
 private:
     void labelChanged();
+    bool reduceShortAscii(QByteArrayView url, QByteArrayView& result, bool& labelTaken);
+    bool reduceAnyAscii(QByteArrayView url, QByteArrayView& result);
 
     // The carried label and the label followed by ".". A label taken on the
     // byte path is kept as bytes only; the UTF-16 forms are made from them
