@@ -117,8 +117,15 @@ bool BatchCommand::readInput(const QString& input, Extraction& extraction)
             else
                 extraction.add(line.text, source, line.number);
         };
-        while (reader.next(add))
-            progress(extraction.urlCount(), extraction.results().size(), false);
+        if constexpr (std::is_same_v<Extraction, ParallelExtraction>) {
+            // Runs that only LF ends are cut on the workers.
+            const auto addRun = [&](const ByteInput::Run& run) { extraction.addRun(run, source); };
+            while (reader.next(add, addRun))
+                progress(extraction.urlCount(), extraction.results().size(), false);
+        } else {
+            while (reader.next(add))
+                progress(extraction.urlCount(), extraction.results().size(), false);
+        }
         noteEncoding(source, reader.encoding());
     } catch (const RuntimeFailure&) {
         // The reader failed on a read and kept the system's reason.

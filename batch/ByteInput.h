@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <type_traits>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -33,6 +34,20 @@ public:
         qint64 number;        // from 1
     };
 
+    // A line past ASCII of a run, decoded.
+    struct DecodedLine {
+        qsizetype at;     // the line's offset in the run's bytes
+        qsizetype textAt; // its text's offset in the run's texts
+        qsizetype size;
+    };
+    // A run of whole lines that only LF ends.
+    struct Run {
+        QByteArrayView bytes;
+        qint64 firstNumber; // of its first line, empty or not
+        QStringView texts;  // the decoded lines, one after the other
+        const std::vector<DecodedLine>& decoded;
+    };
+
     explicit ByteInput(QIODevice& device, qint64 blockSize = DefaultBlockSize);
 
     // Reads the next run of whole lines and calls visit(const Line&) for each
@@ -40,10 +55,8 @@ public:
     // input has ended. Fails with "Device I/O error" when a read fails
     // (errorString() then gives the system's reason).
     //
-    // takeRun, when given, is offered each run of ASCII lines that only LF
-    // ends first, as takeRun(QByteArrayView run, qint64 firstNumber) (the
-    // number of the run's first line, empty or not); when it returns true it
-    // took the whole run and visit is not called for it.
+    // takeRun, when given, takes every run that only LF ends instead, as
+    // takeRun(const Run&), with its lines past ASCII decoded in file order.
     template <class Visit, class TakeRun = std::nullptr_t>
     bool next(Visit&& visit, TakeRun&& takeRun = nullptr)
     {
@@ -54,11 +67,12 @@ public:
             cutText(visit);
             return true;
         }
-        // A run of ASCII lines cut by LF alone may be taken whole.
         if constexpr (!std::is_same_v<std::decay_t<TakeRun>, std::nullptr_t>) {
             if (!m_afterCr) {
                 const RunScan scan = scanRun(run);
-                if (scan.plain && takeRun(run, m_numbering.number() + m_skipped)) {
+                if (!scan.hasCr) {
+                    decodeRun(run, scan.hasHigh);
+                    takeRun(Run{run, m_numbering.number() + m_skipped, m_runTexts, m_runDecoded});
                     m_skipped += scan.lineEnds;
                     return true;
                 }
@@ -120,12 +134,14 @@ public:
         return p;
     }
 
-    // Whether a run is ASCII without any CR, and how many LFs it holds.
+    // Whether a run has a CR and a byte of 0x80 or more, and how many LFs.
     struct RunScan {
-        bool plain;
+        bool hasCr;
+        bool hasHigh;
         qint64 lineEnds;
     };
     static RunScan scanRun(QByteArrayView run);
+    void decodeRun(QByteArrayView run, bool hasHigh);
 
     const FileEncoding& encoding() const
     {
@@ -146,7 +162,9 @@ private:
     }
 
     ByteLineReader m_bytes;
-    QString m_decoded; // the last non-ASCII line, or a UTF-16 run
+    QString m_decoded;  // the last non-ASCII line, or a UTF-16 run
+    QString m_runTexts; // the decoded lines of a run taken whole
+    std::vector<DecodedLine> m_runDecoded;
     LineNumbering m_numbering;
     qint64 m_skipped = 0;   // lines of runs taken whole, past m_numbering's count
     bool m_afterCr = false; // the last run ended with a CR

@@ -1,5 +1,6 @@
 #include "ParallelExtraction.h"
 
+#include "ByteInput.h"
 #include "RegistrableDomain.h"
 #include "RuntimeFailure.h"
 #include "ShortKeyHash.h"
@@ -28,14 +29,24 @@ struct ParallelExtraction::Chunk {
 
     int input = 0;
     QString source;
+    // A whole run of lines ended by LF alone, cut by the worker (its lines
+    // past ASCII decoded in lines, as the reader decodes them), with
+    // numbers counted from 0 and placed at the merge: from firstNumber, or
+    // after the chunk before (continues: a later piece of the same run).
+    bool whole = false;
+    bool continues = false;
+    qint64 firstNumber = 0;
     std::vector<char> bytes;
     std::vector<char16_t> texts;
     std::vector<Line> lines;
     std::vector<std::function<void()>> after; // run once the chunk is merged
 
     // Filled by the worker.
-    qsizetype pending = 0;    // leading lines that need the previous chunk's label
-    qsizetype lastTaken = -1; // the last line that took a label of its own
+    std::vector<Line> pending; // leading lines that need the previous chunk's label
+    Line lastTaken{0, 0, 0, false};
+    bool taken = false; // lastTaken is the last line that took a label of its own
+    qint64 urls = 0;
+    qint64 lineEnds = 0; // of a whole chunk
     std::vector<std::pair<qint64, QString>> failures;
     std::vector<char> keyBytes;
     std::vector<char16_t> keyTexts;
@@ -53,8 +64,11 @@ struct ParallelExtraction::Chunk {
         texts.clear();
         lines.clear();
         after.clear();
-        pending = 0;
-        lastTaken = -1;
+        whole = continues = false;
+        firstNumber = 0;
+        pending.clear();
+        taken = false;
+        urls = lineEnds = 0;
         failures.clear();
         keyBytes.clear();
         keyTexts.clear();
@@ -135,7 +149,8 @@ ParallelExtraction::ParallelExtraction(int jobs, bool trackPositions, bool regis
     , m_maxInFlight(size_t(2 * std::max(jobs, 1) + 1))
     , m_results(trackPositions)
 {
-    for (int i = 0; i < std::max(jobs, 1); ++i)
+    // The calling thread works chunks too whenever it would wait.
+    for (int i = 1; i < jobs; ++i)
         m_workers.emplace_back(&ParallelExtraction::work, this);
 }
 
@@ -198,6 +213,38 @@ void ParallelExtraction::addAscii(QByteArrayView url, const QString& source, qin
         submit();
 }
 
+void ParallelExtraction::addRun(const ByteInput::Run& run, const QString& source)
+{
+    if (m_filling && !m_filling->lines.empty())
+        submit();
+    // Pieces of at least the chunk size, each ending at a line end.
+    size_t decoded = 0;
+    for (qsizetype at = 0; at < run.bytes.size();) {
+        qsizetype take = run.bytes.size() - at;
+        if (take > m_chunkBytes) {
+            const char* const from = run.bytes.data() + at + m_chunkBytes - 1;
+            const void* lf = std::memchr(from, '\n', size_t(take - m_chunkBytes + 1));
+            if (lf)
+                take = static_cast<const char*>(lf) - (run.bytes.data() + at) + 1;
+        }
+        Chunk& c = current();
+        c.input = m_input;
+        c.source = source;
+        c.whole = true;
+        c.continues = at > 0;
+        c.firstNumber = run.firstNumber;
+        c.bytes.assign(run.bytes.data() + at, run.bytes.data() + at + take);
+        for (; decoded < run.decoded.size() && run.decoded[decoded].at < at + take; ++decoded) {
+            const ByteInput::DecodedLine& d = run.decoded[decoded];
+            const auto* text = reinterpret_cast<const char16_t*>(run.texts.utf16()) + d.textAt;
+            c.lines.push_back({qsizetype(c.texts.size()), d.size, 0, true});
+            c.texts.insert(c.texts.end(), text, text + d.size);
+        }
+        submit();
+        at += take;
+    }
+}
+
 void ParallelExtraction::inOrder(std::function<void()> action)
 {
     if (m_finished) {
@@ -227,11 +274,23 @@ void ParallelExtraction::mergeReady(bool wait)
 {
     while (!m_inFlight.empty()) {
         Chunk& front = *m_inFlight.front();
-        {
+        for (;;) {
             std::unique_lock<std::mutex> lock(m_mutex);
-            if (!front.done && !wait)
+            if (front.done)
+                break;
+            if (!wait)
                 return;
-            m_chunkDone.wait(lock, [&] { return front.done; });
+            if (m_queue.empty()) {
+                m_chunkDone.wait(lock);
+                continue;
+            }
+            // Rather than wait, the calling thread works the oldest waiting chunk.
+            Chunk* chunk = m_queue.front();
+            m_queue.pop_front();
+            lock.unlock();
+            reduceChunk(*chunk, m_helper);
+            lock.lock();
+            chunk->done = true;
         }
         merge(front);
         m_spare.push_back(std::move(m_inFlight.front()));
@@ -251,10 +310,14 @@ void ParallelExtraction::finish()
 
 void ParallelExtraction::merge(Chunk& chunk)
 {
+    // Line numbers of a whole chunk are placed here.
+    const qint64 base = !chunk.whole ? 0 : chunk.continues ? m_nextNumber : chunk.firstNumber;
+    if (chunk.whole)
+        m_nextNumber = base + chunk.lineEnds;
     const auto failed = [&](qint64 line, const QString& description) {
         ++m_failures;
         if (m_onFailure)
-            m_onFailure(chunk.source, line, description);
+            m_onFailure(chunk.source, base + line, description);
     };
     const auto reduceCarried = [&](const Chunk::Line& line) {
         if (line.text)
@@ -262,16 +325,15 @@ void ParallelExtraction::merge(Chunk& chunk)
         else
             m_carry.reduceAscii(chunk.bytesOf(line), m_asciiScratch);
     };
-    if (chunk.pending > 0) {
+    if (!chunk.pending.empty()) {
         const QString description = RuntimeFailure::subscriptOutOfRange().description();
-        for (qsizetype i = 0; i < chunk.pending; ++i) {
-            const Chunk::Line& line = chunk.lines[size_t(i)];
+        for (const Chunk::Line& line : chunk.pending) {
             reduceCarried(line);
             failed(line.number, description);
             if (line.text)
-                m_results.add(m_scratch, chunk.input, line.number);
+                m_results.add(m_scratch, chunk.input, base + line.number);
             else
-                m_results.addUtf8(m_asciiScratch, chunk.input, line.number);
+                m_results.addUtf8(m_asciiScratch, chunk.input, base + line.number);
         }
     }
     for (const auto& [line, description] : chunk.failures)
@@ -279,27 +341,21 @@ void ParallelExtraction::merge(Chunk& chunk)
     for (const Chunk::Result& r : chunk.results) {
         if (r.text)
             m_results.add(QStringView(chunk.keyTexts.data() + r.offset, r.size), r.count,
-                          chunk.input, r.firstLine);
+                          chunk.input, base + r.firstLine);
         else
             m_results.addUtf8(QByteArrayView(chunk.keyBytes.data() + r.offset, r.size), r.count,
-                              chunk.input, r.firstLine);
+                              chunk.input, base + r.firstLine);
     }
-    if (chunk.lastTaken >= 0)
-        reduceCarried(chunk.lines[size_t(chunk.lastTaken)]);
-    m_urls += qint64(chunk.lines.size());
+    if (chunk.taken)
+        reduceCarried(chunk.lastTaken);
+    m_urls += chunk.urls;
     for (const std::function<void()>& action : chunk.after)
         action();
 }
 
 void ParallelExtraction::work()
 {
-    const QString subscript = RuntimeFailure::subscriptOutOfRange().description();
-    std::unique_ptr<RegistrableDomain> registrable;
-    if (m_registrable)
-        registrable = std::make_unique<RegistrableDomain>();
-    QString result;
-    QByteArrayView asciiResult;
-    QString why;
+    Worker worker;
     for (;;) {
         Chunk* chunk = nullptr;
         {
@@ -310,44 +366,75 @@ void ParallelExtraction::work()
             chunk = m_queue.front();
             m_queue.pop_front();
         }
-        // Each chunk starts with an empty carried label: lines before its
-        // first taken label wait for the merge.
-        UrlReducer reducer;
-        bool taken = false;
-        for (size_t i = 0; i < chunk->lines.size(); ++i) {
-            const Chunk::Line& line = chunk->lines[i];
-            if (registrable) {
-                const QString latin =
-                    line.text ? QString() : QString::fromLatin1(chunk->bytesOf(line));
-                if (registrable->reduce(line.text ? chunk->textOf(line) : QStringView(latin),
-                                        result, why))
-                    chunk->count(result.utf16(), result.size(), true, line.number);
-                else
-                    chunk->failures.emplace_back(line.number, why);
-                continue;
-            }
-            const bool ok = line.text ? reducer.reduce(chunk->textOf(line), result)
-                                      : reducer.reduceAscii(chunk->bytesOf(line), asciiResult);
-            if (!taken && !ok) {
-                ++chunk->pending;
-                continue;
-            }
-            taken = true;
-            if (ok)
-                chunk->lastTaken = qsizetype(i);
-            else
-                chunk->failures.emplace_back(line.number, subscript);
-            if (line.text)
-                chunk->count(result.utf16(), result.size(), true, line.number);
-            else
-                chunk->count(asciiResult.data(), asciiResult.size(), false, line.number);
-        }
+        reduceChunk(*chunk, worker);
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             chunk->done = true;
         }
         m_chunkDone.notify_all();
     }
+}
+
+void ParallelExtraction::reduceChunk(Chunk& chunk, Worker& worker)
+{
+    if (m_registrable && !worker.registrable)
+        worker.registrable = std::make_unique<RegistrableDomain>();
+    // Each chunk starts with an empty carried label: lines before its first
+    // taken label wait for the merge.
+    UrlReducer reducer;
+    QByteArrayView asciiResult;
+    const auto reduceLine = [&](const Chunk::Line& line) {
+        ++chunk.urls;
+        if (worker.registrable) {
+            const QString latin = line.text ? QString() : QString::fromLatin1(chunk.bytesOf(line));
+            if (worker.registrable->reduce(line.text ? chunk.textOf(line) : QStringView(latin),
+                                           worker.result, worker.why))
+                chunk.count(worker.result.utf16(), worker.result.size(), true, line.number);
+            else
+                chunk.failures.emplace_back(line.number, worker.why);
+            return;
+        }
+        const bool ok = line.text ? reducer.reduce(chunk.textOf(line), worker.result)
+                                  : reducer.reduceAscii(chunk.bytesOf(line), asciiResult);
+        if (!chunk.taken && !ok) {
+            chunk.pending.push_back(line);
+            return;
+        }
+        if (ok)
+            chunk.lastTaken = line;
+        else
+            chunk.failures.emplace_back(line.number, worker.subscript);
+        chunk.taken = true;
+        if (line.text)
+            chunk.count(worker.result.utf16(), worker.result.size(), true, line.number);
+        else
+            chunk.count(asciiResult.data(), asciiResult.size(), false, line.number);
+    };
+    if (!chunk.whole) {
+        for (const Chunk::Line& line : chunk.lines)
+            reduceLine(line);
+        return;
+    }
+    // The lines past ASCII come decoded, in order, in lines.
+    auto decoded = chunk.lines.begin();
+    const char* const begin = chunk.bytes.data();
+    const char* const end = begin + chunk.bytes.size();
+    qint64 number = 0;
+    for (const char* p = begin; p != end;) {
+        bool ascii = true;
+        const char* const t = ByteInput::lineEnd(p, end, ascii);
+        if (t != p && ascii) {
+            reduceLine({p - begin, t - p, number, false});
+        } else if (t != p) {
+            decoded->number = number;
+            reduceLine(*decoded++);
+        }
+        if (t == end)
+            break;
+        ++number;
+        p = t + 1;
+    }
+    chunk.lineEnds = number;
 }
 
 } // namespace hostrake

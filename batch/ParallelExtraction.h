@@ -1,7 +1,10 @@
 #pragma once
 
 #include "BatchExtraction.h"
+#include "ByteInput.h"
 #include "DistinctResults.h"
+#include "RegistrableDomain.h"
+#include "RuntimeFailure.h"
 #include "UrlReducer.h"
 
 #include <QString>
@@ -30,7 +33,8 @@ namespace hostrake {
 // that took a label, since that URL alone decides the carried label).
 //
 // Memory stays bounded: the distinct results and at most a few chunks per
-// worker; the reader waits for the oldest chunk once that many are in flight.
+// job; once that many are in flight the reader works waiting chunks itself
+// (it is one of the jobs) or waits for the oldest.
 class ParallelExtraction {
 public:
     static constexpr qsizetype DefaultChunkBytes = qsizetype(1) << 20;
@@ -49,6 +53,8 @@ public:
     }
     void add(QStringView url, const QString& source, qint64 line);
     void addAscii(QByteArrayView url, const QString& source, qint64 line);
+    // A run of whole lines that only LF ends: cut on the workers.
+    void addRun(const ByteInput::Run& run, const QString& source);
 
     // Runs action once every URL added so far has been merged, so that
     // messages keep their place among the failure reports.
@@ -63,11 +69,19 @@ public:
 
 private:
     struct Chunk;
+    // What a thread that reduces chunks keeps from one to the next.
+    struct Worker {
+        const QString subscript = RuntimeFailure::subscriptOutOfRange().description();
+        std::unique_ptr<RegistrableDomain> registrable;
+        QString result;
+        QString why;
+    };
     Chunk& current();
     void submit();
     void mergeReady(bool wait);
     void merge(Chunk& chunk);
     void work();
+    void reduceChunk(Chunk& chunk, Worker& worker);
 
     const bool m_registrable;
     const qsizetype m_chunkBytes;
@@ -79,6 +93,8 @@ private:
     UrlReducer m_carry; // the reducer's state after every merged chunk
     QString m_scratch;
     QByteArray m_asciiScratch;
+    qint64 m_nextNumber = 0; // the line after the last merged whole chunk
+    Worker m_helper;         // for chunks the calling thread works
     qint64 m_urls = 0;
     qint64 m_failures = 0;
     BatchExtraction::FailureHandler m_onFailure;

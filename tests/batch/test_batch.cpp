@@ -516,7 +516,7 @@ void TestBatch::jobsChangeNothing()
     const QList<QByteArray> files{
         oddLines().left(60000), "http://\nhttp://www.Alpha.org//\nhttp://\n",
         QByteArray(reinterpret_cast<const char*>(utf16.utf16()), utf16.size() * 2),
-        "http://\nhttp://10.1.2.3/\nhttp://www.b.org//\n"};
+        "http://\r\nhttp://10.1.2.3/\nhttp://www.b.org//\n"};
     BatchOptions options;
     for (int i = 0; i < files.size(); ++i) {
         options.inputs.append(m_dir.filePath(QStringLiteral("jobs%1.txt").arg(i)));
