@@ -205,7 +205,11 @@ void DistinctResults::add(QByteArrayView bytes, bool lone, qint64 count, int inp
             break;
         if (quint32(slot >> 32) == hash) {
             char* p = entry(quint32(slot) - 1);
-            if (resultAt(p).key == bytes) {
+            quint32 header;
+            std::memcpy(&header, p, sizeof header);
+            if (qsizetype(header & ~LoneSurrogateFlag) == bytes.size() &&
+                (bytes.isEmpty() ||
+                 std::memcmp(p + m_headerBytes, bytes.data(), size_t(bytes.size())) == 0)) {
                 countOne(p);
                 m_last = p;
                 return;

@@ -96,9 +96,11 @@ bool UrlReducer::reduceShortAscii(QByteArrayView url, QByteArrayView& result, bo
     const qsizetype size = hostDots == 0 ? cut - host : __builtin_ctzll(hostDots) - host;
     if (m_asciiLabelDot.size() != size + 1 ||
         std::memcmp(m_asciiLabelDot.constData(), u + host, size_t(size)) != 0) {
-        m_asciiLabelDot.resize(size + 1);
-        std::memcpy(m_asciiLabelDot.data(), u + host, size_t(size));
-        m_asciiLabelDot[size] = '.';
+        if (m_asciiLabelDot.size() != size + 1)
+            m_asciiLabelDot.resize(size + 1);
+        char* const label = m_asciiLabelDot.data();
+        std::memcpy(label, u + host, size_t(size));
+        label[size] = '.';
         m_numeric = steps::isNumericLabel(u + host, size, DecimalSeparator());
         m_wideStale = true;
     }
@@ -114,7 +116,11 @@ bool UrlReducer::reduceShortAscii(QByteArrayView url, QByteArrayView& result, bo
             for (quint64 dots = m.dots & steps::bitsBelow(to) & ~steps::bitsBelow(from + size);
                  dots != 0; dots &= dots - 1) {
                 const qsizetype dot = __builtin_ctzll(dots);
-                if (dot - size < from || std::memcmp(u + dot - size, u + host, size_t(size)) != 0)
+                const char* const at = u + dot - size;
+                // The label itself needs no comparison; others start alike first.
+                if (dot - size < from ||
+                    (at != u + host && (size > 0 && (*at != u[host] ||
+                                                     std::memcmp(at, u + host, size_t(size)) != 0))))
                     continue;
                 std::memcpy(d + w, u + from, size_t(dot - size - from));
                 w += dot - size - from;
