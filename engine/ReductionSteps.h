@@ -3,6 +3,7 @@
 #include <QChar>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
 
@@ -232,24 +233,29 @@ struct ByteMasks {
     quint64 upper = 0; // A to Z
 };
 
-// The masks of at most 64 bytes.
+// The masks of at most 64 bytes. Reads only those bytes: the last part of
+// a block is read as the 16 bytes that end with it.
 inline ByteMasks byteMasks(const char* d, qsizetype n)
 {
     ByteMasks m;
 #if defined(__SSE2__)
-    alignas(16) char padded[64] = {};
-    std::memcpy(padded, d, size_t(n));
-    for (int i = 0; i < 64; i += 16) {
-        const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(padded + i));
-        const auto bits = [&](__m128i eq) { return quint64(unsigned(_mm_movemask_epi8(eq))) << i; };
-        m.slashes |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('/')));
-        m.pipes |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('|')));
-        m.dots |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('.')));
-        // 'A' to 'Z' moved to the bottom of the signed range.
-        const __m128i shifted = _mm_add_epi8(v, _mm_set1_epi8(char(0x80 - 'A')));
-        m.upper |= bits(_mm_cmplt_epi8(shifted, _mm_set1_epi8(char(0x80 + 26))));
+    if (n >= 16) {
+        for (qsizetype i = 0; i < n; i += 16) {
+            const qsizetype at = std::min<qsizetype>(i, n - 16);
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + at));
+            const auto bits = [&](__m128i eq) {
+                return quint64(unsigned(_mm_movemask_epi8(eq)) >> (i - at)) << i;
+            };
+            m.slashes |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('/')));
+            m.pipes |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('|')));
+            m.dots |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('.')));
+            // 'A' to 'Z' moved to the bottom of the signed range.
+            const __m128i shifted = _mm_add_epi8(v, _mm_set1_epi8(char(0x80 - 'A')));
+            m.upper |= bits(_mm_cmplt_epi8(shifted, _mm_set1_epi8(char(0x80 + 26))));
+        }
+        return m;
     }
-#else
+#endif
     for (qsizetype i = 0; i < n; ++i) {
         const quint64 bit = quint64(1) << i;
         m.slashes |= d[i] == '/' ? bit : 0;
@@ -257,7 +263,6 @@ inline ByteMasks byteMasks(const char* d, qsizetype n)
         m.dots |= d[i] == '.' ? bit : 0;
         m.upper |= d[i] >= 'A' && d[i] <= 'Z' ? bit : 0;
     }
-#endif
     return m;
 }
 

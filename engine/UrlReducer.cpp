@@ -111,7 +111,9 @@ bool UrlReducer::reduceShortAscii(QByteArrayView url, QByteArrayView& result, bo
     char* const d = m_work.data();
     qsizetype w = 0;
     // Copies [from, to) without the label's occurrences; each ends at a dot.
+    // Returns whether it left any out.
     const auto copy = [&](qsizetype from, qsizetype to) {
+        const qsizetype start = from;
         if (!m_numeric) {
             for (quint64 dots = m.dots & steps::bitsBelow(to) & ~steps::bitsBelow(from + size);
                  dots != 0; dots &= dots - 1) {
@@ -119,8 +121,9 @@ bool UrlReducer::reduceShortAscii(QByteArrayView url, QByteArrayView& result, bo
                 const char* const at = u + dot - size;
                 // The label itself needs no comparison; others start alike first.
                 if (dot - size < from ||
-                    (at != u + host && (size > 0 && (*at != u[host] ||
-                                                     std::memcmp(at, u + host, size_t(size)) != 0))))
+                    (at != u + host &&
+                     (size > 0 &&
+                      (*at != u[host] || std::memcmp(at, u + host, size_t(size)) != 0))))
                     continue;
                 std::memcpy(d + w, u + from, size_t(dot - size - from));
                 w += dot - size - from;
@@ -129,12 +132,19 @@ bool UrlReducer::reduceShortAscii(QByteArrayView url, QByteArrayView& result, bo
         }
         std::memcpy(d + w, u + from, size_t(to - from));
         w += to - from;
+        return from != start;
     };
-    copy(0, pair);
+    const bool removed = copy(0, pair);
     const bool lower = !m_numeric && (m.upper & root) != 0;
     if (lower)
         steps::lowerAscii(d, w);
-    const bool http = w >= 5 && std::memcmp(d + w - 5, "http:", 5) == 0;
+    // Tested on the URL's own bytes where they are the same (the bytes just
+    // written would be read back before their stores complete).
+    bool http = w >= 5;
+    const char* const scheme = !http ? d : removed ? d + w - 5 : u + pair - 5;
+    for (int i = 0; i < 5 && http; ++i)
+        http = (lower && scheme[i] >= 'A' && scheme[i] <= 'Z' ? scheme[i] + ('a' - 'A')
+                                                              : scheme[i]) == "http:"[i];
     if (http)
         w -= 5;
     else {

@@ -131,5 +131,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     if (labelTaken && result != QString::fromUtf16(work.data(), qsizetype(work.size())))
         std::abort();
+    // An ASCII URL gives the same on its bytes.
+    bool ascii = true;
+    for (QChar c : original)
+        ascii = ascii && c.unicode() < 0x80;
+    if (ascii) {
+        const QByteArray bytes = original.toLatin1();
+        QByteArray asciiResult;
+        if (UrlReducer().reduceAscii(bytes, asciiResult) != labelTaken ||
+            (labelTaken && QString::fromLatin1(asciiResult) != result))
+            std::abort();
+    }
     return 0;
 }
