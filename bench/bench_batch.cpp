@@ -36,6 +36,7 @@ namespace {
 
 struct Measured {
     double seconds = -1;
+    double cpuSeconds = -1; // user and system time of all its threads
     double peakMB = -1;
     int status = -1;
 };
@@ -71,6 +72,8 @@ Measured runMeasured(const QStringList& args, const QString& outPath)
     while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
     }
     m.seconds = double(timer.nsecsElapsed()) / 1e9;
+    m.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                   double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     m.peakMB = double(usage.ru_maxrss) / 1024.0;
     m.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return m;
@@ -158,14 +161,17 @@ int main(int argc, char** argv)
             return v[v.size() / 2];
         };
         for (qsizetype p = 0; p < programs.size(); ++p) {
-            QList<double> ratio, secs, peak;
+            QList<double> ratio, cpu, secs, peak;
             for (int r = 0; r < rounds; ++r) {
                 ratio.append(runs[p][r].seconds / runs[0][r].seconds);
+                cpu.append(runs[p][r].cpuSeconds / runs[0][r].cpuSeconds);
                 secs.append(runs[p][r].seconds);
                 peak.append(runs[p][r].peakMB);
             }
-            std::printf("  %-18s median %.2f x floor  %.0f ns/URL  peak %.1f MB  exit %d\n",
-                        qPrintable(programs[p].name), median(ratio),
+            // CPU time shows the work done when other loads slow the wall clock.
+            std::printf("  %-18s median %.2f x floor (cpu %.2f x)  %.0f ns/URL  peak %.1f MB  "
+                        "exit %d\n",
+                        qPrintable(programs[p].name), median(ratio), median(cpu),
                         median(secs) * 1e9 / double(qMax<qint64>(lines, 1)), median(peak),
                         runs[p][0].status);
         }
