@@ -224,7 +224,7 @@ template <class C> void lowerAscii(C* d, qsizetype n)
     }
 }
 
-// Where the bytes the reduction looks for are in the first 64 bytes of a
+// Where the bytes the reduction looks for are in the first bytes of a
 // short URL: bit i of each mask tells about byte i (none past the URL's end).
 struct ByteMasks {
     quint64 slashes = 0;
@@ -233,8 +233,9 @@ struct ByteMasks {
     quint64 upper = 0; // A to Z
 };
 
-// The masks of at most 64 bytes. Reads only those bytes: the last part of
-// a block is read as the 16 bytes that end with it.
+// The masks of at most 64 bytes, or of fewer, 16 at a time, once they hold
+// a third slash (what lies past it does not matter to the site root). Reads
+// only those bytes: the last part is read as the 16 bytes that end with it.
 inline ByteMasks byteMasks(const char* d, qsizetype n)
 {
     ByteMasks m;
@@ -252,6 +253,9 @@ inline ByteMasks byteMasks(const char* d, qsizetype n)
             // 'A' to 'Z' moved to the bottom of the signed range.
             const __m128i shifted = _mm_add_epi8(v, _mm_set1_epi8(char(0x80 - 'A')));
             m.upper |= bits(_mm_cmplt_epi8(shifted, _mm_set1_epi8(char(0x80 + 26))));
+            const quint64 pastTwo = m.slashes & (m.slashes - 1);
+            if ((pastTwo & (pastTwo - 1)) != 0) // a third slash
+                break;
         }
         return m;
     }
