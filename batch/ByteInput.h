@@ -134,7 +134,12 @@ public:
         return p;
     }
 
-    // Whether a run has a CR and a byte of 0x80 or more, and how many LFs.
+    const FileEncoding& encoding() const { return m_bytes.encoding(); }
+    QString errorString() const { return m_bytes.errorString(); }
+
+private:
+    // Whether a run has a CR (then nothing else is told) and a byte of 0x80
+    // or more, and how many LFs it holds.
     struct RunScan {
         bool hasCr;
         bool hasHigh;
@@ -142,17 +147,6 @@ public:
     };
     static RunScan scanRun(QByteArrayView run);
     void decodeRun(QByteArrayView run, bool hasHigh);
-
-    const FileEncoding& encoding() const
-    {
-        return m_bytes.encoding();
-    }
-    QString errorString() const
-    {
-        return m_bytes.errorString();
-    }
-
-private:
     bool fill(QByteArrayView& run);
     template <class Visit> void cutText(Visit& visit)
     {
