@@ -171,6 +171,10 @@ template <class C> bool firstLabel(const C* d, qsizetype n, qsizetype& start, qs
 // least one digit.
 template <class C> bool isNumericLabel(const C* s, qsizetype n, char16_t decimal)
 {
+    // Most labels start with a letter, which no number does.
+    if (n > 0 && ((s[0] >= C('a') && s[0] <= C('z')) || (s[0] >= C('A') && s[0] <= C('Z'))) &&
+        unit(s[0]) != decimal)
+        return false;
     while (n > 0 && QChar::isSpace(unit(s[n - 1])))
         --n;
     qsizetype i = 0;
