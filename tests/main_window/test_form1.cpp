@@ -413,6 +413,13 @@ void TestForm1::startExtractingByClick()
     QHelpEvent tip(QEvent::ToolTip, at, urls->viewport()->mapToGlobal(at));
     QApplication::sendEvent(urls->viewport(), &tip);
     QCOMPARE(QToolTip::text(), Qt::convertFromPlainText("http://www.example.org/a"));
+    // Rows are as high as their item, not the row header's minimum; Tab
+    // leaves the list instead of moving between cells.
+    QCOMPARE(urls->rowHeight(0), static_cast<QAbstractItemView*>(urls)->sizeHintForRow(0));
+    QApplication::setActiveWindow(h.form.get());
+    urls->setFocus();
+    QTest::keyClick(urls, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), h.list("ListView2"));
 }
 
 void TestForm1::openDialogAnswers_data()

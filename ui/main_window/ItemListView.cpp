@@ -53,6 +53,8 @@ void ItemListView::fitRowHeightToFont()
     option.text = QStringLiteral("Xg");
     const int height =
         style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).height();
+    // The header's own minimum follows its font and would make rows taller.
+    verticalHeader()->setMinimumSectionSize(height);
     verticalHeader()->setDefaultSectionSize(height);
 }
 
