@@ -4,10 +4,11 @@
 // (for example a list of real URLs) instead of generated ones; "--rounds N"
 // alternates the two runs N times and prints the median ratio; "--outputs"
 // then fills the result list with every URL, ticks them all, and measures
-// "Save Results As Text File" and "Copy To Results Clipboard" on it; "--load"
-// fills the shown URL list through "Load URLs From Text File" (of the --file,
-// or of a file of the generated URLs) and measures that first, with the
-// process's peak memory once the rows are shown.
+// "Save Results As Text File", "Save As Comma Delimited" and "Copy To
+// Results Clipboard" on it; "--load" fills the shown URL list through "Load
+// URLs From Text File" (of the --file, or of a file of the generated URLs)
+// and measures that first, with the process's peak memory once the rows are
+// shown.
 
 #include "BenchSupport.h"
 #include "ExtractionRun.h"
@@ -179,7 +180,8 @@ int main(int argc, char** argv)
         results.setAllChecked(true);
         QCoreApplication::processEvents();
         dialogs.fileAnswers.enqueue(dir.filePath(QStringLiteral("results.txt")));
-        for (const char* name : {"PushButton6", "PushButton1"}) {
+        dialogs.fileAnswers.enqueue(dir.filePath(QStringLiteral("results.csv")));
+        for (const char* name : {"PushButton6", "PushButton12", "PushButton1"}) {
             auto* button = form.findChild<QPushButton*>(QString::fromLatin1(name));
             longestGapNs = 0;
             QElapsedTimer wall;
