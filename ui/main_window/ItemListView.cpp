@@ -54,7 +54,10 @@ void ItemListView::fitRowHeightToFont()
     const int height =
         style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).height();
     // The header's own minimum follows its font and would make rows taller.
-    verticalHeader()->setMinimumSectionSize(height);
+    // Not the row height itself: with Qt 6.4 a minimum equal to the rows'
+    // height made loading ten million rows stall the window for seconds and
+    // take some 580 MB more.
+    verticalHeader()->setMinimumSectionSize(1);
     verticalHeader()->setDefaultSectionSize(height);
 }
 
