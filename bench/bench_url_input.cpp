@@ -9,6 +9,7 @@
 #include "Fakes.h"
 #include "FileToList.h"
 #include "ItemList.h"
+#include "ItemListView.h"
 #include "ListFilters.h"
 #include "UrlGenerator.h"
 #include "UrlInputCommands.h"
@@ -19,7 +20,6 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QTreeView>
 
 #include <malloc.h>
 
@@ -202,12 +202,10 @@ int main(int argc, char** argv)
     }
     malloc_trim(0);
 
-    // The window: the URL list shown in a tree view, as the main window shows it.
+    // The window: the URL list shown in the main window's list view.
     ItemList list;
     list.setHeaderText(QStringLiteral("URL(s)"));
-    QTreeView view;
-    view.setUniformRowHeights(true);
-    view.setRootIsDecorated(false);
+    ItemListView view;
     view.setModel(&list);
     view.resize(800, 600);
     view.show();

@@ -4,7 +4,11 @@
 // (for example a list of real URLs) instead of generated ones; "--rounds N"
 // alternates the two runs N times and prints the median ratio; "--outputs"
 // then fills the result list with every URL, ticks them all, and measures
-// "Save Results As Text File" and "Copy To Results Clipboard" on it.
+// "Save Results As Text File", "Save As Comma Delimited" and "Copy To
+// Results Clipboard" on it; "--load" fills the shown URL list through "Load
+// URLs From Text File" (of the --file, or of a file of the generated URLs)
+// and measures that first, with the process's peak memory once the rows are
+// shown.
 
 #include "BenchSupport.h"
 #include "ExtractionRun.h"
@@ -44,21 +48,16 @@ int main(int argc, char** argv)
     QString path;
     int rounds = 1;
     bool outputs = false;
-    for (int i = 1; i < argc; ++i)
+    bool load = false;
+    for (int i = 1; i < argc; ++i) {
         outputs = outputs || QByteArray(argv[i]) == "--outputs";
+        load = load || QByteArray(argv[i]) == "--load";
+    }
     for (int i = 1; i + 1 < argc; ++i) {
         if (QByteArray(argv[i]) == "--file")
             path = QFile::decodeName(argv[i + 1]);
         if (QByteArray(argv[i]) == "--rounds")
             rounds = std::max(1, QByteArray(argv[i + 1]).toInt());
-    }
-
-    test::FakeWindow engineOnly;
-    if (path.isEmpty()) {
-        engineOnly.urls.append(bench::generateUrls(count));
-    } else {
-        test::FakeDialogs noBoxes;
-        LoadFileToList(engineOnly.urls, path, noBoxes, engineOnly.pump);
     }
 
     test::FakeDialogs dialogs;
@@ -68,11 +67,6 @@ int main(int argc, char** argv)
     Form1 form({dialogs, clipboard, pump, startup, QCoreApplication::applicationDirPath()});
     form.Form_Load();
     form.show();
-    const ItemTexts& texts = engineOnly.urls.texts();
-    for (qsizetype i = 0; i < texts.size(); ++i)
-        form.urlList().append(texts.at(i));
-    form.urlList().publishPending();
-    QCoreApplication::processEvents();
 
     // A 1 ms timer fires at every event-loop turn that comes at least 1 ms
     // after the last one, so its longest gap is the longest blocked stretch.
@@ -87,6 +81,56 @@ int main(int argc, char** argv)
         sinceTurn.restart();
         ++turns;
     });
+
+    test::FakeWindow engineOnly;
+    QTemporaryDir dir;
+    if (load) {
+        if (path.isEmpty()) {
+            path = dir.filePath(QStringLiteral("urls.txt"));
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly))
+                return 1;
+            file.write(bench::generateUrls(count).join(QLatin1String("\r\n")).toUtf8());
+        }
+        dialogs.fileAnswers.enqueue(path);
+        auto* button = form.findChild<QPushButton*>(QStringLiteral("PushButton13"));
+        longestGapNs = 0;
+        QElapsedTimer wall;
+        turnTimer.start();
+        sinceTurn.start();
+        wall.start();
+        button->click();
+        const double clickSeconds = double(wall.nsecsElapsed()) / 1e9;
+        // The last rows are shown after the click has returned.
+        while (form.urlList().rowCount() < form.urlList().count())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        const double shownSeconds = double(wall.nsecsElapsed()) / 1e9;
+        QCoreApplication::processEvents();
+        turnTimer.stop();
+        longestGapNs = std::max(longestGapNs, sinceTurn.nsecsElapsed());
+        std::printf("PushButton13 \"%s\" of %d URLs: %.3f s, all shown after %.3f s, longest "
+                    "event-loop gap %.1f ms\n",
+                    qPrintable(button->text()), form.urlList().count(), clickSeconds, shownSeconds,
+                    double(longestGapNs) / 1e6);
+        std::printf("peak memory after loading: %.1f MB\n", bench::peakMemoryMB());
+        const ItemTexts& loaded = form.urlList().texts();
+        for (qsizetype i = 0; i < loaded.size(); ++i)
+            engineOnly.urls.append(loaded.at(i));
+    } else {
+        if (path.isEmpty()) {
+            engineOnly.urls.append(bench::generateUrls(count));
+        } else {
+            test::FakeDialogs noBoxes;
+            LoadFileToList(engineOnly.urls, path, noBoxes, engineOnly.pump);
+        }
+        const ItemTexts& texts = engineOnly.urls.texts();
+        for (qsizetype i = 0; i < texts.size(); ++i)
+            form.urlList().append(texts.at(i));
+        form.urlList().publishPending();
+    }
+    QCoreApplication::processEvents();
+    const ItemTexts& texts = engineOnly.urls.texts();
+
     auto* start = form.findChild<QPushButton*>(QStringLiteral("PushButton2"));
     dialogs.onMessage = [&](const QString& text) {
         if (text == QLatin1String("Done."))
@@ -135,9 +179,9 @@ int main(int argc, char** argv)
         results.publishPending();
         results.setAllChecked(true);
         QCoreApplication::processEvents();
-        QTemporaryDir dir;
         dialogs.fileAnswers.enqueue(dir.filePath(QStringLiteral("results.txt")));
-        for (const char* name : {"PushButton6", "PushButton1"}) {
+        dialogs.fileAnswers.enqueue(dir.filePath(QStringLiteral("results.csv")));
+        for (const char* name : {"PushButton6", "PushButton12", "PushButton1"}) {
             auto* button = form.findChild<QPushButton*>(QString::fromLatin1(name));
             longestGapNs = 0;
             QElapsedTimer wall;

@@ -85,11 +85,15 @@ void ItemList::schedulePublish()
     if (m_publishScheduled)
         return;
     m_publishScheduled = true;
-    // About 1 ms per 2,000 rows already shown, at most a second: a view lays
-    // out all its rows again after each batch, some 20 to 30 ns a row, so this
-    // keeps that work near a twentieth of a command that appends while it
-    // yields. A small list shows new rows at the next event loop turn.
-    const int delayMs = std::min(m_published / 2000, 1000);
+    // About 1 ms per 100,000 rows already shown, at most a tenth of a second.
+    // The window's table views pay some 25 ns per new row and, on their next
+    // paint, about half a nanosecond per row shown (their header sums the row
+    // heights again): this keeps the second near a twentieth of a command
+    // that appends while it yields, and a batch small enough to add without
+    // a noticeable pause (at ten million rows, four million appended rows a
+    // second make batches of 400,000, some 10 ms). A small list shows new
+    // rows at the next event loop turn.
+    const int delayMs = std::min(m_published / 100000, 100);
     if (delayMs == 0) {
         QMetaObject::invokeMethod(this, &ItemList::publishPending, Qt::QueuedConnection);
         return;

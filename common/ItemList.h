@@ -19,9 +19,9 @@ namespace hostrake {
 // Built for lists of millions of items:
 //  - appends are published to views in batches, not one rowsInserted per
 //    item, so a command that appends item by item while it yields stays fast
-//    with a view attached. The longer the list, the longer the pause between
-//    batches: a view lays out all its rows again after each one, and this
-//    keeps that work a small share of the time however long the list grows;
+//    with a view attached. Batches follow each other closely enough that a
+//    batch stays small and the window smooth, and far enough apart that a
+//    view's fixed cost per batch stays a small share of the time;
 //  - removing many items at once is one pass over the list, announced to
 //    views once;
 //  - texts are stored compactly (ItemTexts: one buffer, Latin-1 texts at one

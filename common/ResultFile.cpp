@@ -1,5 +1,6 @@
 #include "ResultFile.h"
 
+#include "EventPump.h"
 #include "RuntimeFailure.h"
 
 #include <QFile>
@@ -8,6 +9,10 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <future>
+#include <system_error>
 
 namespace hostrake {
 
@@ -78,6 +83,7 @@ ResultFile::~ResultFile()
 void ResultFile::open()
 {
     discard();
+    m_written = 0;
     constexpr QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Unbuffered;
     if (isSpecialFile(m_path)) {
         // A temporary file renamed over it would put a regular file in the
@@ -113,6 +119,7 @@ void ResultFile::write(const char* data, qsizetype size)
         }
         data += written;
         size -= written;
+        m_written += written;
     }
 }
 
@@ -120,16 +127,49 @@ void ResultFile::commit()
 {
     if (!m_file)
         throw notOpen();
-    bool done = false;
-    if (auto* save = qobject_cast<QSaveFile*>(m_file.get())) {
-        // Closes the temporary file and renames it over the target. A failed
-        // rename leaves the target as it was and removes the temporary file.
+    if (auto* save = qobject_cast<QSaveFile*>(m_file.get()))
         keepOwnerAndMode(m_path, save->handle());
-        done = save->commit();
-    } else {
-        m_file->close();
-        done = m_file->error() == QFileDevice::NoError;
+    afterFinish(finish(*m_file));
+}
+
+void ResultFile::commit(EventPump& pump)
+{
+    if (!m_file)
+        throw notOpen();
+    if (m_written <= BackgroundFinishBytes) {
+        commit();
+        return;
     }
+    if (auto* save = qobject_cast<QSaveFile*>(m_file.get()))
+        keepOwnerAndMode(m_path, save->handle());
+    // Only the worker touches the file until it is done; the caller waits
+    // for it, so the file outlives the worker's use of it.
+    QFileDevice* file = m_file.get();
+    std::future<bool> done;
+    try {
+        done = std::async(std::launch::async, [file] { return finish(*file); });
+    } catch (const std::system_error&) {
+        afterFinish(finish(*file)); // no thread to be had: finish here
+        return;
+    }
+    while (done.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
+        pump.yield();
+    afterFinish(done.get());
+}
+
+bool ResultFile::finish(QFileDevice& file)
+{
+    // A QSaveFile flushes the temporary file to the disk and renames it over
+    // the target; a failed rename leaves the target as it was and removes
+    // the temporary file.
+    if (auto* save = qobject_cast<QSaveFile*>(&file))
+        return save->commit();
+    file.close();
+    return file.error() == QFileDevice::NoError;
+}
+
+void ResultFile::afterFinish(bool done)
+{
     if (!done) {
         const RuntimeFailure failure = writeFailure(*m_file);
         m_file.reset();

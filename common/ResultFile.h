@@ -9,6 +9,8 @@ class QFileDevice;
 
 namespace hostrake {
 
+class EventPump;
+
 // One result file being written. The new content goes to a temporary file
 // beside the target, which replaces the target only when commit() succeeds:
 // a failure on the way (disk full, device error) leaves the old file as it
@@ -40,12 +42,22 @@ public:
 
     // Finishes the file: the new content replaces the old file.
     void commit();
+    // The same, letting events run through the pump while it waits: once
+    // more than BackgroundFinishBytes have been written, flushing them to the
+    // disk and the rename (which can take as long as the writing did) run on
+    // a worker thread. A smaller file is finished at once, as commit() does.
+    void commit(EventPump& pump);
+    static constexpr qint64 BackgroundFinishBytes = qint64(8) << 20;
     // Drops the unfinished file; the old file stays as it was. Never fails.
     void discard() noexcept;
 
 private:
+    static bool finish(QFileDevice& file);
+    void afterFinish(bool done);
+
     QString m_path;
     std::unique_ptr<QFileDevice> m_file;
+    qint64 m_written = 0;
 };
 
 } // namespace hostrake

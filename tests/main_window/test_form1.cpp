@@ -17,11 +17,11 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
 #include <QToolTip>
-#include <QTreeView>
 
 using namespace hostrake;
 
@@ -58,7 +58,7 @@ struct Harness {
         form = std::make_unique<Form1>(Form1Services{dialogs, clipboard, pump, startup, folder.path()});
         startup.window = form.get();
     }
-    QTreeView* list(const char* name) { return form->findChild<QTreeView*>(QLatin1String(name)); }
+    QTableView* list(const char* name) { return form->findChild<QTableView*>(QLatin1String(name)); }
     QPushButton* button(const char* name)
     {
         return form->findChild<QPushButton*>(QLatin1String(name));
@@ -199,8 +199,8 @@ void TestForm1::startUpSequence()
     QCOMPARE(h.form->windowTitle(), QStringLiteral("Hostrake"));
     QVERIFY(!h.form->windowIcon().isNull());
     for (const char* name : {"ListView1", "ListView2"}) {
-        QTreeView* view = h.list(name);
-        QCOMPARE(view->header()->sectionSize(0), 500);
+        QTableView* view = h.list(name);
+        QCOMPARE(view->horizontalHeader()->sectionSize(0), 500);
         QCOMPARE(view->model()->columnCount(), 1);
     }
     QCOMPARE(h.form->urlList().headerData(0, Qt::Horizontal).toString(), QStringLiteral("URL(s)"));
@@ -299,7 +299,7 @@ void TestForm1::pointerRule()
     h.form->setShape(PointerShape(before));
     QWidget* target =
         over == QLatin1String("Form1") ? h.form.get() : h.form->findChild<QWidget*>(over);
-    if (auto* view = qobject_cast<QTreeView*>(target))
+    if (auto* view = qobject_cast<QTableView*>(target))
         target = view->viewport();
     sendMouseMove(target);
     QCOMPARE(int(h.form->shape()), after);
@@ -341,7 +341,7 @@ void TestForm1::listEditing()
     h.form->resultList().append(QStringList{"a", "b", "c"});
     QCoreApplication::processEvents();
 
-    auto* view = h.form->findChild<QTreeView*>(list);
+    auto* view = h.form->findChild<QTableView*>(list);
     ItemList& edited =
         list == QLatin1String("ListView1") ? h.form->urlList() : h.form->resultList();
     ItemList& other = &edited == &h.form->urlList() ? h.form->resultList() : h.form->urlList();
@@ -408,11 +408,18 @@ void TestForm1::startExtractingByClick()
     QCOMPARE(h.list("ListView2")->accessibleName(), QStringLiteral("Result list"));
     QCOMPARE(h.list("ListView2")->accessibleDescription(), QStringLiteral("2 items"));
     // A URL list item shows its whole text as its tooltip.
-    QTreeView* urls = h.list("ListView1");
+    QTableView* urls = h.list("ListView1");
     const QPoint at = urls->visualRect(urls->model()->index(0, 0)).center();
     QHelpEvent tip(QEvent::ToolTip, at, urls->viewport()->mapToGlobal(at));
     QApplication::sendEvent(urls->viewport(), &tip);
     QCOMPARE(QToolTip::text(), Qt::convertFromPlainText("http://www.example.org/a"));
+    // Rows are as high as their item, not the row header's minimum; Tab
+    // leaves the list instead of moving between cells.
+    QCOMPARE(urls->rowHeight(0), static_cast<QAbstractItemView*>(urls)->sizeHintForRow(0));
+    QApplication::setActiveWindow(h.form.get());
+    urls->setFocus();
+    QTest::keyClick(urls, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), h.list("ListView2"));
 }
 
 void TestForm1::openDialogAnswers_data()

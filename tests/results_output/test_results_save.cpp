@@ -1,4 +1,5 @@
 #include "Fakes.h"
+#include "ResultFile.h"
 #include "ResultsOutputCommands.h"
 
 #include <QDir>
@@ -145,12 +146,13 @@ void TestResultsSave::formats()
     QCOMPARE(QDir(folder()).entryList(QDir::Files), QStringList{"out.txt"});
 }
 
-// Several write blocks' worth, with a non-ASCII item now and then.
+// Several write blocks' worth, with a non-ASCII item now and then, and more
+// than a worker finishes while events run.
 void TestResultsSave::longListInBlocks()
 {
     QFETCH(Save, kind);
     QStringList items;
-    for (int i = 0; i < 150000; ++i)
+    for (int i = 0; i < 400000; ++i)
         items.append(i % 1000 == 0 ? QStringLiteral("\u00e9t\u00e9%1.fr").arg(i)
                                    : QStringLiteral("host%1.example.org").arg(i));
     FakeWindow w;
@@ -160,8 +162,10 @@ void TestResultsSave::longListInBlocks()
     const QString expected = kind == TextFile
                                  ? QString(items.join(QStringLiteral("\r\n")) + "\r\n")
                                  : QString(items.join(QLatin1Char(',')) + ",\r\n");
+    QVERIFY(expected.size() > ResultFile::BackgroundFinishBytes);
     QVERIFY(contentOf(path(QStringLiteral("long.txt"))) == expected.toUtf8());
-    QCOMPARE(w.pump.count, items.size());
+    QVERIFY(w.pump.count >= items.size()); // one per item, then while finishing
+    QCOMPARE(QDir(folder()).entryList(QDir::Files), QStringList{"long.txt"});
 }
 
 // The dialog is set up anew each time; Cancel ends silently without a file.
@@ -236,15 +240,18 @@ void TestResultsSave::failedSaveReportsOnceAndKeepsOldFile_data()
     QTest::addColumn<Save>("kind");
     QTest::addColumn<QString>("setup");
     QTest::addColumn<int>("line");
+    QTest::addColumn<int>("count");
     for (Save kind : {TextFile, CommaDelimited}) {
         const char* name = kind == TextFile ? "text" : "comma";
-        QTest::addRow("%s, missing folder", name) << kind << "missing folder" << 130;
-        QTest::addRow("%s, read-only file", name) << kind << "read-only file" << 130;
-        QTest::addRow("%s, folder's name", name) << kind << "folder" << 130;
-        QTest::addRow("%s, full device", name) << kind << "full device" << 140;
+        QTest::addRow("%s, missing folder", name) << kind << "missing folder" << 130 << 3;
+        QTest::addRow("%s, read-only file", name) << kind << "read-only file" << 130 << 3;
+        QTest::addRow("%s, folder's name", name) << kind << "folder" << 130 << 3;
+        QTest::addRow("%s, full device", name) << kind << "full device" << 140 << 3;
         // The new file cannot take the old one's place: the close fails.
         QTest::addRow("%s, old file became a folder", name)
-            << kind << "became a folder" << (kind == TextFile ? 140 : 142);
+            << kind << "became a folder" << (kind == TextFile ? 140 : 142) << 3;
+        QTest::addRow("%s, old file became a folder, long list", name)
+            << kind << "became a folder" << (kind == TextFile ? 140 : 142) << 600000;
     }
 }
 
@@ -255,6 +262,7 @@ void TestResultsSave::failedSaveReportsOnceAndKeepsOldFile()
     QFETCH(Save, kind);
     QFETCH(QString, setup);
     QFETCH(int, line);
+    QFETCH(int, count);
     QString target = path(QStringLiteral("old.txt"));
     const QByteArray old("old content\r\n");
     if (setup == "missing folder") {
@@ -273,7 +281,10 @@ void TestResultsSave::failedSaveReportsOnceAndKeepsOldFile()
         writeFile(target, old);
     }
     FakeWindow w;
-    w.results.append(QStringList{"a.example", "b.example", "c.example"});
+    QStringList items;
+    for (int i = 0; i < count; ++i)
+        items.append(QStringLiteral("%1.example").arg(i));
+    w.results.append(items);
     w.dialogs.fileAnswers.enqueue(target);
     w.pump.onYield = [&](int n) {
         if (setup == "became a folder" && n == 1) {

@@ -3,6 +3,7 @@
 #include "AppInfo.h"
 #include "Dialogs.h"
 #include "ExtractionRun.h"
+#include "ItemListView.h"
 #include "ResultsOutputCommands.h"
 #include "Statements.h"
 #include "Twips.h"
@@ -14,7 +15,6 @@
 #include <QHeaderView>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTreeView>
 
 namespace hostrake {
 
@@ -75,33 +75,23 @@ QString Form1::resultListHint()
                           "to reveal full names.");
 }
 
-QTreeView* Form1::createList(const QString& name, ItemList& model, int top)
+QTableView* Form1::createList(const QString& name, ItemList& model, int top)
 {
-    auto* view = new QTreeView(this);
+    auto* view = new ItemListView(this);
     view->setObjectName(name);
     view->setGeometry(twipsRect(120, top, 7800, 1935));
     view->setFont(arialBold(9));
     view->setModel(&model);
-    view->setRootIsDecorated(false);
-    view->setItemsExpandable(false);
-    view->setUniformRowHeights(true);
-    view->setSelectionMode(QAbstractItemView::SingleSelection);
-    view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    view->header()->setStretchLastSection(false);
-    view->header()->setSectionResizeMode(QHeaderView::Interactive);
     view->setMouseTracking(true);
     view->viewport()->setMouseTracking(true);
-    view->header()->setMouseTracking(true);
+    view->horizontalHeader()->setMouseTracking(true);
     view->installEventFilter(this);
     view->viewport()->installEventFilter(this);
-    view->header()->installEventFilter(this);
+    view->horizontalHeader()->installEventFilter(this);
     return view;
 }
 
-void Form1::describeList(QTreeView* view, const QString& name)
+void Form1::describeList(QTableView* view, const QString& name)
 {
     // For screen readers: the list's role and how many items it shows, kept
     // current as items are published, removed or cleared.
@@ -142,7 +132,7 @@ void Form1::acceptFilesAndPaste()
     m_listView1->addAction(paste);
 }
 
-void Form1::addTickActions(QTreeView* view, ItemList& list, const QString& suffix)
+void Form1::addTickActions(QTableView* view, ItemList& list, const QString& suffix)
 {
     // Ticking a million results one by one is no way to copy them all.
     auto* tickAll = new QAction(tr("Tick all"), view);

@@ -15,7 +15,7 @@
 class QFocusFrame;
 class QProgressBar;
 class QPushButton;
-class QTreeView;
+class QTableView;
 
 namespace hostrake {
 
@@ -101,7 +101,7 @@ private:
     };
 
     void createLists();
-    void addTickActions(QTreeView* view, ItemList& list, const QString& suffix);
+    void addTickActions(QTableView* view, ItemList& list, const QString& suffix);
     void acceptFilesAndPaste();
     bool dropFiles(QEvent* event);
     void createButtons();
@@ -109,12 +109,12 @@ private:
     void setTabOrder();
     void connectCommands();
     void loadHandCursor();
-    QTreeView* createList(const QString& name, ItemList& model, int top);
-    void describeList(QTreeView* view, const QString& name);
-    bool showItemText(QTreeView* view, QEvent* event);
+    QTableView* createList(const QString& name, ItemList& model, int top);
+    void describeList(QTableView* view, const QString& name);
+    bool showItemText(QTableView* view, QEvent* event);
     QPushButton* createButton(const QString& name, const QString& caption, int left, int top,
                               int width);
-    void removeSelectedItem(QTreeView* view, ItemList& list);
+    void removeSelectedItem(QTableView* view, ItemList& list);
     // Runs one button's command; counts how many are running, since commands
     // let events run and so can start inside each other.
     template <class Command>
@@ -135,8 +135,8 @@ private:
     std::unique_ptr<UrlInputCommands> m_urlInput;
     std::unique_ptr<ResultsOutputCommands> m_resultsOutput;
 
-    QTreeView* m_listView1 = nullptr;
-    QTreeView* m_listView2 = nullptr;
+    QTableView* m_listView1 = nullptr;
+    QTableView* m_listView2 = nullptr;
     QProgressBar* m_progressBar = nullptr;
     QList<QPushButton*> m_buttons;
     QFocusFrame* m_focusFrame = nullptr;

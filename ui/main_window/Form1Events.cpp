@@ -13,9 +13,9 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTableView>
 #include <QTextDocument>
 #include <QToolTip>
-#include <QTreeView>
 
 namespace hostrake {
 
@@ -45,7 +45,7 @@ void Form1::pointerMovedOver(PointerShape target)
     setShape(target);
 }
 
-void Form1::removeSelectedItem(QTreeView* view, ItemList& list)
+void Form1::removeSelectedItem(QTableView* view, ItemList& list)
 {
     // Removing ignores every failure: no selected item, or a list that
     // changed under the selection, simply removes nothing.
@@ -94,8 +94,8 @@ bool Form1::eventFilter(QObject* watched, QEvent* event)
     else if (button && event->type() == QEvent::FocusOut && m_focusFrame->widget() == button)
         m_focusFrame->setWidget(nullptr);
 
-    for (QTreeView* view : {m_listView1, m_listView2}) {
-        if (watched != view && watched != view->viewport() && watched != view->header())
+    for (QTableView* view : {m_listView1, m_listView2}) {
+        if (watched != view && watched != view->viewport() && watched != view->horizontalHeader())
             continue;
         switch (event->type()) {
         case QEvent::MouseMove:
@@ -137,7 +137,7 @@ bool Form1::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-bool Form1::showItemText(QTreeView* view, QEvent* event)
+bool Form1::showItemText(QTableView* view, QEvent* event)
 {
     // A URL is often wider than its column: the item under the pointer shows
     // its whole text as a tooltip. Escaped, so a URL holding markup shows as

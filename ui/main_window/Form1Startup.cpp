@@ -11,7 +11,7 @@
 #include "Twips.h"
 
 #include <QHeaderView>
-#include <QTreeView>
+#include <QTableView>
 
 namespace hostrake {
 
@@ -44,9 +44,9 @@ void Form1::Form_Load()
     setWindowIcon(appIcon());
 
     m_urls.setHeaderText(QStringLiteral("URL(s)"));
-    m_listView1->header()->resizeSection(0, twipsToPixels(ListColumnWidthTwips));
+    m_listView1->horizontalHeader()->resizeSection(0, twipsToPixels(ListColumnWidthTwips));
     m_results.setHeaderText(QStringLiteral("Result(s)"));
-    m_listView2->header()->resizeSection(0, twipsToPixels(ListColumnWidthTwips));
+    m_listView2->horizontalHeader()->resizeSection(0, twipsToPixels(ListColumnWidthTwips));
 }
 
 } // namespace hostrake

@@ -94,12 +94,13 @@ void ResultsOutputCommands::PushButton6_Click()
     }
     // Closing writes the last block and puts the new file in place of the old
     // one; a failure of either is the close's failure, reported as 140. After
-    // an earlier failure there is nothing left to close.
+    // an earlier failure there is nothing left to close. Events run while a
+    // large file is flushed to the disk.
     s.run(140, [&] {
         if (!file.isOpen())
             return;
         file.write(block.bytes());
-        file.commit();
+        file.commit(m_c.pump);
     });
     s.run(142, [&] { m_c.pointer.setShape(PointerShape::Default); });
 }
@@ -126,6 +127,8 @@ void ResultsOutputCommands::PushButton12_Click()
     }
     // Whatever fails while the line is written (the device, memory), the
     // partial file is dropped so that the close cannot put it in place.
+    // Events run between blocks: a line of ten million fields takes seconds,
+    // and the copy of the texts is the command's own.
     const bool lineWritten = s.run(140, [&] {
         if (!file.isOpen())
             return;
@@ -135,6 +138,7 @@ void ResultsOutputCommands::PushButton12_Click()
             if (block.size() >= WriteBlock) {
                 file.write(block.bytes());
                 block.clear();
+                m_c.pump.yield();
             }
         }
         block.appendLineEnd();
@@ -146,7 +150,7 @@ void ResultsOutputCommands::PushButton12_Click()
     // (the rename over the old file) is reported as 142.
     s.run(142, [&] {
         if (file.isOpen())
-            file.commit();
+            file.commit(m_c.pump);
     });
     s.run(144, [&] { m_c.pointer.setShape(PointerShape::Default); });
 }
