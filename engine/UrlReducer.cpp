@@ -64,7 +64,7 @@ bool UrlReducer::reduceAscii(QByteArrayView url, QByteArrayView& result)
         // A fresh buffer, so a long URL's copy can go onto huge pages before
         // it is written.
         m_work = QByteArray(rootSize, Qt::Uninitialized);
-        AdviseHugePages(m_work.data(), m_work.size());
+        PrefaultHugePages(m_work.data(), m_work.size());
     }
     char* const d = m_work.data();
     if (rootSize > 0)
