@@ -9,6 +9,14 @@
 
 namespace hostrake {
 
+namespace {
+
+// From this length on an ASCII URL is cut to its site root before it is
+// queued; shorter ones are copied whole, without a second search for "/".
+constexpr qsizetype LongUrlBytes = 4096;
+
+} // namespace
+
 // One run of whole lines of one input, then what its worker made of them.
 struct ParallelExtraction::Chunk {
     struct Line {
@@ -187,6 +195,9 @@ void ParallelExtraction::add(QStringView url, const QString& source, qint64 line
 
 void ParallelExtraction::addAscii(QByteArrayView url, const QString& source, qint64 line)
 {
+    // A long URL's reduction reads only its site root: the rest is not copied.
+    if (!m_registrable && url.size() > LongUrlBytes)
+        url = url.first(UrlReducer::asciiRootSize(url));
     Chunk& c = current();
     if (c.lines.empty()) {
         c.input = m_input;

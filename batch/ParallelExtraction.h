@@ -78,7 +78,7 @@ private:
     DistinctResults m_results;
     UrlReducer m_carry; // the reducer's state after every merged chunk
     QString m_scratch;
-    QByteArray m_asciiScratch;
+    QByteArrayView m_asciiScratch; // in m_carry, until its next reduction
     qint64 m_urls = 0;
     qint64 m_failures = 0;
     BatchExtraction::FailureHandler m_onFailure;
