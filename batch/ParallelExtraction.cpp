@@ -1,5 +1,6 @@
 #include "ParallelExtraction.h"
 
+#include "HugePages.h"
 #include "RegistrableDomain.h"
 #include "RuntimeFailure.h"
 #include "ShortKeyHash.h"
@@ -14,6 +15,16 @@ namespace {
 // From this length on an ASCII URL is cut to its site root before it is
 // queued; shorter ones are copied whole, without a second search for "/".
 constexpr qsizetype LongUrlBytes = 4096;
+
+// Room for n more bytes, growing as the vector would; a large new part is
+// advised onto huge pages before a long URL or result is copied into it.
+void makeRoom(std::vector<char>& bytes, size_t n)
+{
+    if (bytes.capacity() - bytes.size() >= n)
+        return;
+    bytes.reserve(std::max(2 * bytes.capacity(), bytes.size() + n));
+    AdviseHugePages(bytes.data() + bytes.size(), qsizetype(bytes.capacity() - bytes.size()));
+}
 
 } // namespace
 
@@ -109,6 +120,7 @@ struct ParallelExtraction::Chunk {
             keyTexts.insert(keyTexts.end(), u, u + n);
         } else {
             r.offset = qsizetype(keyBytes.size());
+            makeRoom(keyBytes, size_t(n));
             keyBytes.insert(keyBytes.end(), p, p + n);
         }
         last = qint32(results.size());
@@ -204,6 +216,7 @@ void ParallelExtraction::addAscii(QByteArrayView url, const QString& source, qin
         c.source = source;
     }
     c.lines.push_back({qsizetype(c.bytes.size()), url.size(), line, false});
+    makeRoom(c.bytes, size_t(url.size()));
     c.bytes.insert(c.bytes.end(), url.begin(), url.end());
     if (c.filled() >= m_chunkBytes)
         submit();
