@@ -24,14 +24,14 @@ public:
         m_afterCr = terminator == u'\r';
     }
 
-    // Calls emit(QStringView line, qint64 number) for every non-empty piece
+    // Calls onLine(QStringView line, qint64 number) for every non-empty piece
     // of text between CRs and LFs; the last piece is a line too. Bytes of an
     // ASCII-compatible encoding are cut the same way.
-    template <class Emit> void cut(QStringView text, Emit&& emit) { cutUnits(text, emit); }
-    template <class Emit> void cut(QByteArrayView bytes, Emit&& emit) { cutUnits(bytes, emit); }
+    template <class Emit> void cut(QStringView text, Emit&& onLine) { cutUnits(text, onLine); }
+    template <class Emit> void cut(QByteArrayView bytes, Emit&& onLine) { cutUnits(bytes, onLine); }
 
 private:
-    template <class View, class Emit> void cutUnits(View text, Emit& emit)
+    template <class View, class Emit> void cutUnits(View text, Emit& onLine)
     {
         const auto* const begin = text.data();
         const auto* const end = begin + text.size();
@@ -43,12 +43,12 @@ private:
                 continue;
             }
             if (p != start)
-                emit(View(start, p - start), m_number);
+                onLine(View(start, p - start), m_number);
             lineEnd(u);
             start = p + 1;
         }
         if (start != end)
-            emit(View(start, end - start), m_number);
+            onLine(View(start, end - start), m_number);
     }
 
     static char16_t unit(QChar c) { return c.unicode(); }
