@@ -1,6 +1,7 @@
 #include "ParallelExtraction.h"
 
 #include "ByteInput.h"
+#include "HugePages.h"
 #include "RegistrableDomain.h"
 #include "RuntimeFailure.h"
 #include "ShortKeyHash.h"
@@ -9,6 +10,24 @@
 #include <cstring>
 
 namespace hostrake {
+
+namespace {
+
+// From this length on an ASCII URL is cut to its site root before it is
+// queued; shorter ones are copied whole, without a second search for "/".
+constexpr qsizetype LongUrlBytes = 4096;
+
+// Room for n more bytes, growing as the vector would; a large new part is
+// advised onto huge pages before a long URL or result is copied into it.
+void makeRoom(std::vector<char>& bytes, size_t n)
+{
+    if (bytes.capacity() - bytes.size() >= n)
+        return;
+    bytes.reserve(std::max(2 * bytes.capacity(), bytes.size() + n));
+    AdviseHugePages(bytes.data() + bytes.size(), qsizetype(bytes.capacity() - bytes.size()));
+}
+
+} // namespace
 
 // One run of whole lines of one input, then what its worker made of them.
 struct ParallelExtraction::Chunk {
@@ -115,6 +134,7 @@ struct ParallelExtraction::Chunk {
             keyTexts.insert(keyTexts.end(), u, u + n);
         } else {
             r.offset = qsizetype(keyBytes.size());
+            makeRoom(keyBytes, size_t(n));
             keyBytes.insert(keyBytes.end(), p, p + n);
         }
         last = qint32(results.size());
@@ -202,12 +222,16 @@ void ParallelExtraction::add(QStringView url, const QString& source, qint64 line
 
 void ParallelExtraction::addAscii(QByteArrayView url, const QString& source, qint64 line)
 {
+    // A long URL's reduction reads only its site root: the rest is not copied.
+    if (!m_registrable && url.size() > LongUrlBytes)
+        url = url.first(UrlReducer::asciiRootSize(url));
     Chunk& c = current();
     if (c.lines.empty()) {
         c.input = m_input;
         c.source = source;
     }
     c.lines.push_back({qsizetype(c.bytes.size()), url.size(), line, false});
+    makeRoom(c.bytes, size_t(url.size()));
     c.bytes.insert(c.bytes.end(), url.begin(), url.end());
     if (c.filled() >= m_chunkBytes)
         submit();

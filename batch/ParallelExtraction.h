@@ -92,9 +92,9 @@ private:
     DistinctResults m_results;
     UrlReducer m_carry; // the reducer's state after every merged chunk
     QString m_scratch;
-    QByteArray m_asciiScratch;
-    qint64 m_nextNumber = 0; // the line after the last merged whole chunk
-    Worker m_helper;         // for chunks the calling thread works
+    QByteArrayView m_asciiScratch; // in m_carry, until its next reduction
+    qint64 m_nextNumber = 0;       // the line after the last merged whole chunk
+    Worker m_helper;               // for chunks the calling thread works
     qint64 m_urls = 0;
     qint64 m_failures = 0;
     BatchExtraction::FailureHandler m_onFailure;

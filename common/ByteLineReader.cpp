@@ -1,7 +1,5 @@
 #include "ByteLineReader.h"
 
-#include "HugePages.h"
-
 #include <QIODevice>
 
 #include <cstring>
@@ -23,10 +21,10 @@ ByteLineReader::ByteLineReader(QIODevice& device, qint64 blockSize)
 
 // Reads one block after the bytes held; false at the end of the input or on
 // a failed read. The unfinished bytes move to the front first, and the buffer
-// doubles when they fill it, so each byte is moved a constant number of times.
-// When the device knows its size the buffer never grows past what is left of
-// it, and a large buffer is advised onto huge pages: a line of hundreds of
-// megabytes then costs about what the same bytes in short lines cost.
+// doubles when they fill it; it grows in place (see HugeBuffer), so a long
+// line is read straight into where it stays and each byte is moved a
+// constant number of times. When the device knows its size the buffer never
+// grows past what is left of it.
 bool ByteLineReader::fill()
 {
     if (m_begin > 0) {
@@ -42,16 +40,9 @@ bool ByteLineReader::fill()
     const qint64 wanted = left > 0 ? qMin(left, m_blockSize) : m_blockSize;
     if (m_buffer.size() - m_end < wanted) {
         qint64 size = qMax(qint64(m_buffer.size()) * 2, qint64(m_end) + wanted);
-        // The rest of the file at once when that is at most four times the
-        // line held: one copy less, and never more than the file holds.
-        if (left > 0 && (m_end + left <= 4 * qint64(m_buffer.size()) || m_end + left < size))
-            size = m_end + left;
-        // A fresh buffer, advised before anything is written to it (a
-        // reallocation would copy into small pages first).
-        QByteArray bigger(qsizetype(size), Qt::Uninitialized);
-        AdviseHugePages(bigger.data(), bigger.size());
-        std::memcpy(bigger.data(), m_buffer.constData(), size_t(m_end));
-        m_buffer.swap(bigger);
+        if (left > 0)
+            size = qMin(size, m_end + left);
+        m_buffer.grow(qsizetype(size));
     }
     const qint64 got = m_device.read(m_buffer.data() + m_end, wanted);
     if (got < 0) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FileEncoding.h"
+#include "HugeBuffer.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -46,7 +47,7 @@ private:
 
     QIODevice& m_device;
     qint64 m_blockSize;
-    QByteArray m_buffer;
+    HugeBuffer m_buffer;
     qsizetype m_begin = 0; // the first byte not yet handed out
     qsizetype m_end = 0;   // the end of the bytes read
     qsizetype m_scan = 0;  // bytes before this hold no line end past m_begin

@@ -112,8 +112,7 @@ qsizetype FileEncoding::start(QByteArrayView head, bool atEnd)
     return 0;
 }
 
-// The length of the leading run of ASCII bytes, eight at a time.
-static qsizetype asciiPrefix(QByteArrayView data)
+qsizetype AsciiPrefixLength(QByteArrayView data)
 {
     const char* const begin = data.data();
     const char* p = begin;
@@ -131,7 +130,7 @@ static qsizetype asciiPrefix(QByteArrayView data)
 
 void FileEncoding::appendUndecided(QByteArrayView data, bool atEnd, QString& text)
 {
-    const qsizetype i = asciiPrefix(data);
+    const qsizetype i = AsciiPrefixLength(data);
     text.append(QLatin1StringView(data.first(i)));
     if (i == data.size())
         return;
@@ -160,7 +159,7 @@ void FileEncoding::decode(QByteArrayView data, bool atEnd, QString& text)
     const qsizetype most = data.size() + m_carry.size() + 4;
     if (text.capacity() < most) {
         text.reserve(most);
-        AdviseHugePages(text.data(), text.capacity() * qsizetype(sizeof(QChar)));
+        PrefaultHugePages(text.data(), text.capacity() * qsizetype(sizeof(QChar)));
     }
     append(data, atEnd, text);
 }

@@ -54,4 +54,7 @@ private:
 QString DecodeWindows1252(QByteArrayView data);
 void AppendWindows1252(QByteArrayView data, QString& text);
 
+// The length of the leading run of ASCII bytes (below 0x80), eight at a time.
+qsizetype AsciiPrefixLength(QByteArrayView data);
+
 } // namespace hostrake

@@ -12,4 +12,9 @@ namespace hostrake {
 // advice changes only speed, never contents.
 void AdviseHugePages(void* data, qsizetype bytes);
 
+// The same for a buffer about to be written from end to end, whose pages are
+// also backed at once, in one call instead of one fault per page (Linux 5.14
+// and later; elsewhere the pages are backed when first written, as usual).
+void PrefaultHugePages(void* data, qsizetype bytes);
+
 } // namespace hostrake

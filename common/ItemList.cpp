@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <type_traits>
 
 namespace hostrake {
 
@@ -67,12 +68,20 @@ void ItemList::append(const QList<QStringView>& texts)
     appendAll(texts);
 }
 
+void ItemList::appendLatin1(const QList<QByteArrayView>& texts)
+{
+    appendAll(texts);
+}
+
 template <class Texts> void ItemList::appendAll(const Texts& texts)
 {
     if (texts.isEmpty())
         return;
     for (const auto& t : texts) {
-        m_texts.append(t);
+        if constexpr (std::is_same_v<Texts, QList<QByteArrayView>>)
+            m_texts.appendLatin1(t);
+        else
+            m_texts.append(t);
         if (m_index.isBuilt())
             m_index.add(m_texts, m_texts.size() - 1);
     }

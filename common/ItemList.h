@@ -47,6 +47,8 @@ public:
     // The same for views into texts held elsewhere, copied straight into the
     // list's storage.
     void append(const QList<QStringView>& texts);
+    // The same for texts of Latin-1 bytes, one per character.
+    void appendLatin1(const QList<QByteArrayView>& texts);
     // Fails with "Index out of bounds" when item n does not exist.
     void remove(int n);
     // Removes the items with the given numbers, which must be ascending and

@@ -1,5 +1,7 @@
 #include "ItemTexts.h"
 
+#include "HugePages.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -94,10 +96,7 @@ void ItemTexts::append(QStringView text)
         seen |= in[i];
     const bool wide = seen >= 0x100;
     const qint64 start = m_used;
-    const qsizetype room = 10 + n * (wide ? 2 : 1);
-    if (m_bytes.size() - start < room) // grows by half, in place where it can
-        m_bytes.resize(std::max(start + room, m_bytes.size() + m_bytes.size() / 2));
-    char* out = m_bytes.data() + start;
+    char* out = room(10 + n * (wide ? 2 : 1));
     out += writeHeader(out, quint64(n) << 1 | (wide ? 1 : 0));
     if (wide) {
         std::memcpy(out, in, size_t(n) * 2);
@@ -109,6 +108,30 @@ void ItemTexts::append(QStringView text)
     }
     m_used = out - m_bytes.constData();
     m_offsets.append(start);
+}
+
+void ItemTexts::appendLatin1(QByteArrayView text)
+{
+    const qint64 start = m_used;
+    char* out = room(10 + text.size());
+    out += writeHeader(out, quint64(text.size()) << 1);
+    if (!text.isEmpty())
+        std::memcpy(out, text.data(), size_t(text.size()));
+    m_used = out + text.size() - m_bytes.constData();
+    m_offsets.append(start);
+}
+
+// Where the next text goes, with at least `bytes` free behind it. The buffer
+// grows by half, in place where it can; the new part of a large buffer is
+// advised onto huge pages before a long text is copied into it.
+char* ItemTexts::room(qsizetype bytes)
+{
+    const qsizetype old = m_bytes.size();
+    if (old - m_used < bytes) {
+        m_bytes.resize(std::max(m_used + bytes, old + old / 2));
+        AdviseHugePages(m_bytes.data() + old, m_bytes.size() - old);
+    }
+    return m_bytes.data() + m_used;
 }
 
 void ItemTexts::forget(qsizetype i)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringView>
@@ -41,6 +42,8 @@ public:
     TextRef refAt(qint64 offset) const;
 
     void append(QStringView text);
+    // The same for a text of Latin-1 bytes, one per character.
+    void appendLatin1(QByteArrayView text);
     void removeAt(qsizetype i);
     // For removals in one pass: forget() counts item i's bytes as waste,
     // move() puts item `from` at position `to`, truncate() drops the tail.
@@ -53,6 +56,7 @@ public:
     bool compactIfWasteful();
 
 private:
+    char* room(qsizetype bytes);
     qsizetype storedBytes(qsizetype i) const;
 
     QByteArray m_bytes; // its size is the capacity; m_used bytes are texts

@@ -32,11 +32,18 @@ public:
     // With lineNumbers, also gives each line's number in the file (from 1;
     // CR LF, a lone CR and a lone LF each end one line).
     bool next(QList<QStringView>& lines, QList<qint64>* lineNumbers = nullptr);
+    // The same, except that a run of ASCII bytes only, in any encoding but
+    // UTF-16 (ASCII reads alike in all the others), comes as its lines' bytes
+    // in asciiLines, with lines left empty: no text is decoded for it, which
+    // for a very long line saves memory of twice its length.
+    bool next(QList<QStringView>& lines, QList<QByteArrayView>& asciiLines);
 
     const FileEncoding& encoding() const { return m_bytes.encoding(); }
     QString errorString() const { return m_bytes.errorString(); }
 
 private:
+    bool nextRun(QByteArrayView& run);
+
     ByteLineReader m_bytes;
     QString m_text; // the lines of the current run, its memory reused
     LineNumbering m_numbering;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QStringView>
 
 namespace hostrake {
@@ -23,29 +24,36 @@ public:
         m_afterCr = terminator == u'\r';
     }
 
-    // Calls emit(QStringView line, qint64 number) for every non-empty piece
-    // of text between CRs and LFs; the last piece is a line too.
-    template <class Emit> void cut(QStringView text, Emit&& emit)
+    // Calls onLine(QStringView line, qint64 number) for every non-empty piece
+    // of text between CRs and LFs; the last piece is a line too. Bytes of an
+    // ASCII-compatible encoding are cut the same way.
+    template <class Emit> void cut(QStringView text, Emit&& onLine) { cutUnits(text, onLine); }
+    template <class Emit> void cut(QByteArrayView bytes, Emit&& onLine) { cutUnits(bytes, onLine); }
+
+private:
+    template <class View, class Emit> void cutUnits(View text, Emit& onLine)
     {
-        const QChar* const begin = text.data();
-        const QChar* const end = begin + text.size();
-        const QChar* start = begin;
-        for (const QChar* p = begin; p != end; ++p) {
-            const char16_t u = p->unicode();
+        const auto* const begin = text.data();
+        const auto* const end = begin + text.size();
+        const auto* start = begin;
+        for (const auto* p = begin; p != end; ++p) {
+            const char16_t u = unit(*p);
             if (u != u'\r' && u != u'\n') {
                 m_afterCr = false;
                 continue;
             }
             if (p != start)
-                emit(QStringView(start, p - start), m_number);
+                onLine(View(start, p - start), m_number);
             lineEnd(u);
             start = p + 1;
         }
         if (start != end)
-            emit(QStringView(start, end - start), m_number);
+            onLine(View(start, end - start), m_number);
     }
 
-private:
+    static char16_t unit(QChar c) { return c.unicode(); }
+    static char16_t unit(char c) { return uchar(c); }
+
     qint64 m_number = 1;
     bool m_afterCr = false;
 };

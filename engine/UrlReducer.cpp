@@ -55,6 +55,14 @@ bool UrlReducer::reduceAscii(QByteArrayView url, QByteArray& result)
     return labelTaken;
 }
 
+qsizetype UrlReducer::asciiRootSize(QByteArrayView url)
+{
+    // Before the first single "/" every "/" belongs to a "//" lying wholly
+    // before it, so the root holds no single "/" of its own and is its own root.
+    const qsizetype cut = steps::firstSingleSlash(url.data(), url.size());
+    return cut < 0 ? url.size() : cut;
+}
+
 bool UrlReducer::reduceAscii(QByteArrayView url, QByteArrayView& result)
 {
     bool labelTaken = true;
@@ -163,13 +171,12 @@ bool UrlReducer::reduceAnyAscii(QByteArrayView url, QByteArrayView& result)
 {
     // Only the site root is copied into the work buffer: the cut is found on
     // the URL itself. The placeholder step of the site root follows.
-    const qsizetype cut = steps::firstSingleSlash(url.data(), url.size());
-    const qsizetype rootSize = cut < 0 ? url.size() : cut;
+    const qsizetype rootSize = asciiRootSize(url);
     if (m_work.size() < rootSize) {
         // A fresh buffer, so a long URL's copy can go onto huge pages before
         // it is written.
         m_work = QByteArray(rootSize, Qt::Uninitialized);
-        AdviseHugePages(m_work.data(), m_work.size());
+        PrefaultHugePages(m_work.data(), m_work.size());
     }
     char* const d = m_work.data();
     if (rootSize > 0)

@@ -28,6 +28,12 @@ public:
     // views it until the next call.
     bool reduceAscii(QByteArrayView url, QByteArrayView& result);
 
+    // How many leading bytes of an ASCII URL its reduction reads: the site
+    // root, everything before the first "/" that is not part of a "//". The
+    // URL cut there reduces exactly as the whole URL does, so a holder of a
+    // very long URL need keep no more.
+    static qsizetype asciiRootSize(QByteArrayView url);
+
 private:
     void labelChanged();
     bool reduceShortAscii(QByteArrayView url, QByteArrayView& result, bool& labelTaken);

@@ -1,6 +1,7 @@
 // The line reader, at random block sizes and with reads that return fewer
 // bytes than asked, against decoding the whole input at once and cutting it
-// at CR and LF: the same lines with the same line numbers.
+// at CR and LF: the same lines with the same line numbers, also when runs of
+// ASCII lines are handed out as bytes.
 #include "FileEncoding.h"
 #include "LineBlockReader.h"
 
@@ -90,6 +91,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (at != expected.size() || reader.encoding().kind() != whole.kind() ||
         reader.encoding().replaced() != whole.replaced())
+        std::abort();
+
+    // The same lines as the window's loader reads them, ASCII runs as bytes.
+    ShortReadDevice again(file, pattern);
+    LineBlockReader loader(again, blockSize);
+    QList<QByteArrayView> asciiLines;
+    at = 0;
+    while (loader.next(lines, asciiLines)) {
+        for (qsizetype i = 0; i < lines.size() + asciiLines.size(); ++i, ++at) {
+            if (at >= expected.size() || (!lines.isEmpty() && !asciiLines.isEmpty()) ||
+                (lines.isEmpty() ? QString::fromLatin1(asciiLines[i]) : lines[i]) != expected[at])
+                std::abort();
+        }
+    }
+    if (at != expected.size() || loader.encoding().kind() != whole.kind())
         std::abort();
     return 0;
 }

@@ -513,10 +513,14 @@ void TestBatch::jobsChangeNothing()
     QFETCH(QStringList, arguments);
     const QString utf16 = QStringLiteral("\uFEFFhttp://\r\nhttp://www.\u00C9.org//\nhttp://x.") +
                           QChar(0xD800) + QStringLiteral(".org/\n");
+    const QByteArray x(5000, 'x');
     const QList<QByteArray> files{
         oddLines().left(60000), "http://\nhttp://www.Alpha.org//\nhttp://\n",
         QByteArray(reinterpret_cast<const char*>(utf16.utf16()), utf16.size() * 2),
-        "http://\r\nhttp://10.1.2.3/\nhttp://www.b.org//\n"};
+        "http://\r\nhttp://10.1.2.3/\nhttp://www.b.org//\n",
+        // Long URLs, which the chunks hold cut to their site roots.
+        "http://www.Long.org/" + x + "\nhttp://" + x + "//b.org\nhttp://www.y" + x + "///p" + x +
+            "\nhttp:////" + x + "/\nhttp://a.||||HTPPPZZ||11" + x + "/q\n"};
     BatchOptions options;
     for (int i = 0; i < files.size(); ++i) {
         options.inputs.append(m_dir.filePath(QStringLiteral("jobs%1.txt").arg(i)));

@@ -66,6 +66,7 @@ private Q_SLOTS:
     void failures();
     void readFailurePartWayKeepsEarlierLines();
     void bigFileStreamsBlockByBlock();
+    void longLineKeepsItsBytes();
     void heldBackTailDecodesAsWhole_data();
     void heldBackTailDecodesAsWhole();
 
@@ -212,6 +213,19 @@ void TestFileToList::bigFileStreamsBlockByBlock()
     QVERIFY(countAtYield.first() > 0 && countAtYield.first() < lines);
     QCOMPARE(w.urls.text(countAtYield.first() + 1), QStringLiteral("typed"));
     QCOMPARE(w.urls.text(lines + 1), QStringLiteral("http://www.s199999.org/"));
+}
+
+// A line far longer than a block: the reader's buffer grows several times,
+// past the size where it becomes a mapping of its own.
+void TestFileToList::longLineKeepsItsBytes()
+{
+    QByteArray line(24 << 20, 'a');
+    for (qsizetype i = 0; i < line.size(); i += 4093)
+        line[i] = char('b' + i % 23);
+    FakeWindow w;
+    LoadFileToList(w.urls, writeFile(m_dir, QStringLiteral("long.txt"), "x\n" + line + "\n\xFC"),
+                   w.dialogs, w.pump);
+    QCOMPARE(FakeWindow::texts(w.urls), (QStringList{"x", QString::fromLatin1(line), u"ü"_qs}));
 }
 
 void TestFileToList::heldBackTailDecodesAsWhole_data()

@@ -15,8 +15,12 @@ void AppendDeviceLines(ItemList& list, QIODevice& device, EventPump& pump, qint6
 {
     LineBlockReader reader(device, blockSize);
     QList<QStringView> lines;
-    while (reader.next(lines)) {
-        list.append(lines);
+    QList<QByteArrayView> asciiLines;
+    while (reader.next(lines, asciiLines)) {
+        if (asciiLines.isEmpty())
+            list.append(lines);
+        else
+            list.appendLatin1(asciiLines);
         pump.yield();
     }
 }

@@ -17,9 +17,8 @@ constexpr qint64 FileToListBlockSize = qint64(1) << 20;
 
 // Appends every non-empty line of the text file at path to the end of list.
 // The text is cut at every CR and every LF; pieces keep their spaces and tabs.
-// Bytes are read as UTF-8 (invalid bytes become U+FFFD); a UTF-8 byte-order
-// mark is skipped and a UTF-16 byte-order mark switches to UTF-16 of that byte
-// order.
+// The file's first bytes decide how it is decoded (see FileEncoding); lines
+// of ASCII bytes go into the list as those bytes, without a decoded copy.
 //
 // A missing file shows "File not found" and returns with the list untouched.
 // A file that cannot be opened or read fails with a RuntimeFailure; lines
