@@ -246,8 +246,15 @@ QVariant ItemList::data(const QModelIndex& index, int role) const
         return {};
     const int row = index.row();
     switch (role) {
-    case Qt::DisplayRole:
-        return m_texts.at(row);
+    case Qt::DisplayRole: {
+        // A cell shows the start of its text, more than any widened column
+        // holds: handing the view a line of megabytes would stall every paint.
+        // The item keeps its whole text for the run, saving and copying.
+        constexpr qsizetype MaxShownLength = 4096;
+        TextRef shown = m_texts.ref(row);
+        shown.length = std::min(shown.length, MaxShownLength);
+        return shown.toString();
+    }
     case Qt::CheckStateRole:
         return m_checked[size_t(row)] ? Qt::Checked : Qt::Unchecked;
     default:

@@ -60,6 +60,12 @@ void TestItemList::appendsArePublishedInOneBatch()
     QTRY_COMPARE(l.rowCount(), 1000);
     QCOMPARE(inserted.size(), 1);
     QCOMPARE(l.data(l.index(999, 0)).toString(), QStringLiteral("999"));
+    // A long line is shown by its start only, and kept whole.
+    const QString line(1 << 20, QLatin1Char('a'));
+    l.append(line);
+    QTRY_COMPARE(l.rowCount(), 1001);
+    QCOMPARE(l.data(l.index(1000, 0)).toString(), line.left(4096));
+    QCOMPARE(l.text(1001), line);
 }
 
 void TestItemList::removeNumbers_data()
