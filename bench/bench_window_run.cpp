@@ -81,6 +81,16 @@ int main(int argc, char** argv)
         sinceTurn.restart();
         ++turns;
     });
+    // Starts timing a click: the gap watch and a wall clock, both from now.
+    const auto startClock = [&] {
+        longestGapNs = 0;
+        turns = 0;
+        turnTimer.start();
+        sinceTurn.start();
+        QElapsedTimer wall;
+        wall.start();
+        return wall;
+    };
 
     test::FakeWindow engineOnly;
     QTemporaryDir dir;
@@ -94,11 +104,7 @@ int main(int argc, char** argv)
         }
         dialogs.fileAnswers.enqueue(path);
         auto* button = form.findChild<QPushButton*>(QStringLiteral("PushButton13"));
-        longestGapNs = 0;
-        QElapsedTimer wall;
-        turnTimer.start();
-        sinceTurn.start();
-        wall.start();
+        QElapsedTimer wall = startClock();
         button->click();
         const double clickSeconds = double(wall.nsecsElapsed()) / 1e9;
         // The last rows are shown after the click has returned.
@@ -145,14 +151,9 @@ int main(int argc, char** argv)
 
         form.resultList().clear();
         QCoreApplication::processEvents();
-        longestGapNs = 0;
-        turns = 0;
         // Clicked from outside any event dispatch, as a user's click would be
         // delivered: the run's own yields are then the only event-loop turns.
-        QElapsedTimer wall;
-        turnTimer.start();
-        sinceTurn.start();
-        wall.start();
+        QElapsedTimer wall = startClock();
         start->click();
         const double windowSeconds = double(wall.nsecsElapsed()) / 1e9;
         engineTimes.push_back(engineSeconds);
@@ -183,11 +184,7 @@ int main(int argc, char** argv)
         dialogs.fileAnswers.enqueue(dir.filePath(QStringLiteral("results.csv")));
         for (const char* name : {"PushButton6", "PushButton12", "PushButton1"}) {
             auto* button = form.findChild<QPushButton*>(QString::fromLatin1(name));
-            longestGapNs = 0;
-            QElapsedTimer wall;
-            turnTimer.start();
-            sinceTurn.start();
-            wall.start();
+            QElapsedTimer wall = startClock();
             button->click();
             turnTimer.stop();
             longestGapNs = std::max(longestGapNs, sinceTurn.nsecsElapsed());
