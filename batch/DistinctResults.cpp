@@ -186,15 +186,16 @@ void DistinctResults::add(QByteArrayView bytes, bool lone, qint64 count, int inp
         n += count;
         std::memcpy(p + sizeof(quint32), &n, sizeof n);
     };
-    if (m_last) {
+    const auto holds = [&](const char* p) {
         quint32 header;
-        std::memcpy(&header, m_last, sizeof header);
-        if (qsizetype(header & ~LoneSurrogateFlag) == bytes.size() &&
-            (bytes.isEmpty() ||
-             std::memcmp(m_last + m_headerBytes, bytes.data(), size_t(bytes.size())) == 0)) {
-            countOne(m_last);
-            return;
-        }
+        std::memcpy(&header, p, sizeof header);
+        return qsizetype(header & ~LoneSurrogateFlag) == bytes.size() &&
+               (bytes.isEmpty() ||
+                std::memcmp(p + m_headerBytes, bytes.data(), size_t(bytes.size())) == 0);
+    };
+    if (m_last && holds(m_last)) {
+        countOne(m_last);
+        return;
     }
     const quint32 hash = ShortKeyHash(bytes.data(), bytes.size());
     const size_t mask = m_table.size() - 1;
@@ -205,11 +206,7 @@ void DistinctResults::add(QByteArrayView bytes, bool lone, qint64 count, int inp
             break;
         if (quint32(slot >> 32) == hash) {
             char* p = entry(quint32(slot) - 1);
-            quint32 header;
-            std::memcpy(&header, p, sizeof header);
-            if (qsizetype(header & ~LoneSurrogateFlag) == bytes.size() &&
-                (bytes.isEmpty() ||
-                 std::memcmp(p + m_headerBytes, bytes.data(), size_t(bytes.size())) == 0)) {
+            if (holds(p)) {
                 countOne(p);
                 m_last = p;
                 return;
