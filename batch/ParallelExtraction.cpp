@@ -439,26 +439,21 @@ void ParallelExtraction::reduceChunk(Chunk& chunk, Worker& worker)
             reduceLine(line);
         return;
     }
-    // The lines past ASCII come decoded, in order, in lines.
+    // The lines past ASCII come decoded, in order, in lines. Numbers count
+    // from 0 here; the merge places them.
     auto decoded = chunk.lines.begin();
     const char* const begin = chunk.bytes.data();
-    const char* const end = begin + chunk.bytes.size();
-    qint64 number = 0;
-    for (const char* p = begin; p != end;) {
-        bool ascii = true;
-        const char* const t = ByteInput::lineEnd(p, end, ascii);
-        if (t != p && ascii) {
-            reduceLine({p - begin, t - p, number, false});
-        } else if (t != p) {
-            decoded->number = number;
-            reduceLine(*decoded++);
-        }
-        if (t == end)
-            break;
-        ++number;
-        p = t + 1;
-    }
-    chunk.lineEnds = number;
+    LineNumbering numbering;
+    numbering.cut(QByteArrayView(begin, qsizetype(chunk.bytes.size())),
+                  [&](QByteArrayView line, qint64 number, bool ascii) {
+                      if (ascii) {
+                          reduceLine({line.data() - begin, line.size(), number - 1, false});
+                      } else {
+                          decoded->number = number - 1;
+                          reduceLine(*decoded++);
+                      }
+                  });
+    chunk.lineEnds = numbering.number() - 1;
 }
 
 } // namespace hostrake

@@ -7,13 +7,8 @@
 #include <QString>
 #include <QStringView>
 
-#include <cstring>
 #include <type_traits>
 #include <vector>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 class QIODevice;
 
@@ -68,84 +63,33 @@ public:
             return true;
         }
         if constexpr (!std::is_same_v<std::decay_t<TakeRun>, std::nullptr_t>) {
-            if (!m_afterCr) {
-                const RunScan scan = scanRun(run);
-                if (!scan.hasCr) {
-                    decodeRun(run, scan.hasHigh);
+            if (!m_numbering.afterCr()) {
+                const LineEndCount count = CountLineEnds(run);
+                if (!count.hasCr) {
+                    decodeRun(run, count.hasHigh);
                     takeRun(Run{run, m_numbering.number() + m_skipped, m_runTexts, m_runDecoded});
-                    m_skipped += scan.lineEnds;
+                    m_skipped += count.lineEnds;
                     return true;
                 }
             }
         }
-        Line line{{}, {}, 0};
-        const char* p = run.data();
-        const char* const end = p + run.size();
-        while (p != end) {
-            bool ascii = true;
-            const char* const t = lineEnd(p, end, ascii);
-            if (t != p) {
-                m_numbering.text();
-                line.number = m_numbering.number() + m_skipped;
-                const QByteArrayView bytes(p, t - p);
-                if (ascii) {
-                    line.ascii = bytes;
-                    line.text = {};
-                } else {
-                    line.ascii = {};
-                    m_bytes.encoding().decode(bytes, true, m_decoded);
-                    line.text = m_decoded;
-                }
-                visit(line);
+        m_numbering.cut(run, [&](QByteArrayView bytes, qint64 number, bool ascii) {
+            Line line{{}, {}, number + m_skipped};
+            if (ascii) {
+                line.ascii = bytes;
+            } else {
+                m_bytes.encoding().decode(bytes, true, m_decoded);
+                line.text = m_decoded;
             }
-            if (t == end)
-                break;
-            m_numbering.lineEnd(uchar(*t));
-            p = t + 1;
-        }
-        m_afterCr = !run.isEmpty() && run.back() == '\r';
+            visit(line);
+        });
         return true;
-    }
-
-    // The first CR or LF from p on (end when there is none); ascii is cleared
-    // when a byte before it is 0x80 or more. One pass does both.
-    static const char* lineEnd(const char* p, const char* end, bool& ascii)
-    {
-        unsigned high = 0;
-#if defined(__SSE2__)
-        const __m128i lf = _mm_set1_epi8('\n');
-        const __m128i cr = _mm_set1_epi8('\r');
-        for (; end - p >= 16; p += 16) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            const unsigned ends = unsigned(
-                _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr))));
-            const unsigned bits = unsigned(_mm_movemask_epi8(v));
-            if (ends != 0) {
-                high |= bits & ((1u << __builtin_ctz(ends)) - 1);
-                ascii = ascii && high == 0;
-                return p + __builtin_ctz(ends);
-            }
-            high |= bits;
-        }
-#endif
-        for (; p != end && *p != '\n' && *p != '\r'; ++p)
-            high |= uchar(*p) & 0x80u;
-        ascii = ascii && high == 0;
-        return p;
     }
 
     const FileEncoding& encoding() const { return m_bytes.encoding(); }
     QString errorString() const { return m_bytes.errorString(); }
 
 private:
-    // Whether a run has a CR (then nothing else is told) and a byte of 0x80
-    // or more, and how many LFs it holds.
-    struct RunScan {
-        bool hasCr;
-        bool hasHigh;
-        qint64 lineEnds;
-    };
-    static RunScan scanRun(QByteArrayView run);
     void decodeRun(QByteArrayView run, bool hasHigh);
     bool fill(QByteArrayView& run);
     template <class Visit> void cutText(Visit& visit)
@@ -160,8 +104,7 @@ private:
     QString m_runTexts; // the decoded lines of a run taken whole
     std::vector<DecodedLine> m_runDecoded;
     LineNumbering m_numbering;
-    qint64 m_skipped = 0;   // lines of runs taken whole, past m_numbering's count
-    bool m_afterCr = false; // the last run ended with a CR
+    qint64 m_skipped = 0; // lines of runs taken whole, past m_numbering's count
 };
 
 } // namespace hostrake

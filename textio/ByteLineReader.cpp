@@ -1,5 +1,7 @@
 #include "ByteLineReader.h"
 
+#include "LineNumbering.h"
+
 #include <QIODevice>
 
 #include <cstring>
@@ -66,12 +68,8 @@ qsizetype ByteLineReader::lastLineEnd() const
             --i;
         if (i <= m_scan)
             return -1;
-        // The later of the last LF and the last CR; each search is one fast
-        // pass, which matters when a line spans many blocks.
-        const auto* lf = static_cast<const char*>(memrchr(data + m_scan, '\n', size_t(i - m_scan)));
-        const qsizetype from = lf ? lf - data + 1 : m_scan;
-        const auto* cr = static_cast<const char*>(memrchr(data + from, '\r', size_t(i - from)));
-        return cr ? cr - data + 1 : lf ? from : -1;
+        const char* const last = FindLastLineEnd(data + m_scan, data + i);
+        return last ? last - data : -1;
     }
     // UTF-16: whole code units from m_begin, which is always on a unit.
     const bool littleEndian =
