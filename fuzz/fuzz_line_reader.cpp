@@ -1,7 +1,9 @@
 // The line reader, at random block sizes and with reads that return fewer
 // bytes than asked, against decoding the whole input at once and cutting it
 // at CR and LF: the same lines with the same line numbers, also when runs of
-// ASCII lines are handed out as bytes.
+// ASCII lines are handed out as bytes, and the batch's reader (ByteInput)
+// on the same bytes, line by line and with its runs taken whole.
+#include "ByteInputLines.h"
 #include "FileEncoding.h"
 #include "LineBlockReader.h"
 
@@ -107,5 +109,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (at != expected.size() || loader.encoding().kind() != whole.kind())
         std::abort();
+
+    QStringList numbered;
+    for (qsizetype i = 0; i < expected.size(); ++i)
+        numbered.append(QString::number(expectedNumbers[i]) + u':' + expected[i]);
+    for (const bool takeRuns : {false, true}) {
+        ShortReadDevice batch(file, pattern);
+        FileEncoding::Kind kind = FileEncoding::Undecided;
+        if (test::ByteInputLines(batch, blockSize, takeRuns, &kind) != numbered ||
+            kind != whole.kind())
+            std::abort();
+    }
     return 0;
 }

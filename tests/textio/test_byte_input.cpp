@@ -1,0 +1,80 @@
+#include "ByteInputLines.h"
+
+#include <QBuffer>
+#include <QStringEncoder>
+#include <QTest>
+
+using namespace hostrake;
+
+class TestByteInput : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void linesAtEveryBlockSize_data();
+    void linesAtEveryBlockSize();
+};
+
+void TestByteInput::linesAtEveryBlockSize_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<int>("kind");
+
+    // The reader decides the encoding on the first 4 KB and reads on in
+    // blocks, so every row starts with a line that long: what follows it
+    // crosses block boundaries everywhere.
+    const QString pad(4100, u'p');
+    const auto row = [&](const char* name, const QString& text, QStringList lines,
+                         FileEncoding::Kind kind, QByteArray mark = {},
+                         QStringConverter::Encoding encoding = QStringConverter::Latin1) {
+        QByteArray bytes = mark + QByteArray(QStringEncoder(encoding)(pad + u'\n'));
+        bytes += encoding == QStringConverter::Latin1 ? text.toLatin1()
+                                                      : QByteArray(QStringEncoder(encoding)(text));
+        for (QString& line : lines) {
+            const qsizetype colon = line.indexOf(u':');
+            line = QString::number(line.left(colon).toInt() + 1) + line.mid(colon);
+        }
+        QTest::newRow(name) << bytes << QStringList{u"1:"_qs + pad} + lines << int(kind);
+    };
+    const QString pair = QStringLiteral("a\U0001F600b\r\nc\rd");
+    const QStringList pairLines{u"1:a\U0001F600b"_qs, u"2:c"_qs, u"3:d"_qs};
+    const QString longUrl = u"http://www."_qs + QString(5000, u'x') + u".org/p";
+
+    row("CR and LF on either side of a boundary", u"a\r\nb\r\rc\n\nd\r"_qs,
+        {"1:a", "2:b", "4:c", "6:d"}, FileEncoding::Undecided);
+    row("only line ends", u"\r\n\n\r\r\n"_qs, {}, FileEncoding::Undecided);
+    row("UTF-8 character across a boundary", u"http://b\u00fc.org\nhttp://x.org\n\u20ac\n"_qs,
+        {u"1:http://b\u00fc.org"_qs, u"2:http://x.org"_qs, u"3:\u20ac"_qs}, FileEncoding::Utf8, {},
+        QStringConverter::Utf8);
+    row("UTF-8 mark", u"\u00e4\nb"_qs, {u"1:\u00e4"_qs, u"2:b"_qs}, FileEncoding::Utf8Bom,
+        "\xef\xbb\xbf", QStringConverter::Utf8);
+    row("Windows-1252", u"x\ncaf\u00e9\r\n"_qs, {u"1:x"_qs, u"2:caf\u00e9"_qs},
+        FileEncoding::Windows1252);
+    row("UTF-16LE pair across a boundary", pair, pairLines, FileEncoding::Utf16LEBom, "\xff\xfe",
+        QStringConverter::Utf16LE);
+    row("UTF-16BE pair across a boundary", pair, pairLines, FileEncoding::Utf16BEBom, "\xfe\xff",
+        QStringConverter::Utf16BE);
+    row("URL over 4 KB, then a failing one", longUrl + u"\r\nhttp://\r\nhttp://ok.org\n"_qs,
+        {u"1:"_qs + longUrl, u"2:http://"_qs, u"3:http://ok.org"_qs}, FileEncoding::Undecided);
+}
+
+// Every block size cuts the same lines with the same numbers, whether runs
+// that only LF ends are handed out line by line or whole.
+void TestByteInput::linesAtEveryBlockSize()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, lines);
+    QFETCH(int, kind);
+    for (const qint64 blockSize : {1, 2, 3, 5, 64, 4096}) {
+        for (const bool takeRuns : {false, true}) {
+            QBuffer buffer(&bytes);
+            QVERIFY(buffer.open(QIODevice::ReadOnly));
+            FileEncoding::Kind decided = FileEncoding::Undecided;
+            QCOMPARE(test::ByteInputLines(buffer, blockSize, takeRuns, &decided), lines);
+            QCOMPARE(int(decided), kind);
+        }
+    }
+}
+
+QTEST_GUILESS_MAIN(TestByteInput)
+#include "test_byte_input.moc"
