@@ -47,11 +47,6 @@ QString TextBetween(const QString& text, const QString& startDelimiter, const QS
     return first;
 }
 
-QString FirstLabel(QStringView text)
-{
-    return FirstLabelView(text).toString();
-}
-
 QStringView FirstLabelView(QStringView text)
 {
     qsizetype start = 0;

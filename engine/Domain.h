@@ -5,9 +5,11 @@
 
 namespace hostrake {
 
-// The text hidden in place of each "//" while SiteRoot looks for the first
-// single "/". Any copy of it already in a URL comes back as "//".
-inline constexpr QStringView SiteRootPlaceholder = u"||||HTPPPZZ||11";
+// The domain reduction as the window's "Start Extracting" runs it, one step
+// per statement (ExtractionRun.cpp: SiteRoot is statement 114,
+// TakeFirstLabel 116, IsNumericLabel 118, RemoveAll 120 and 124,
+// ToLowerInPlace 122), over the step definitions of ReductionSteps.h.
+// UrlReducer (UrlReducer.h) chains the same steps for the batch.
 
 // Cuts a URL down to its scheme and host: everything before the first "/"
 // that is not part of a "//". The caller's variable is overwritten with the
@@ -18,13 +20,14 @@ QString SiteRoot(QString& url);
 // (never past the second start delimiter). Empty when text holds no start
 // delimiter. Fails with "Subscript out of range" (9) when any piece after a
 // start delimiter is empty: text ending with it, or two of them side by side.
+// The program itself only ever asks for TextBetween(text, "//", "."), which
+// FirstLabelView gives without building the pieces; this general form stays
+// as the plain reference the tests hold FirstLabelView to.
 QString TextBetween(const QString& text, const QString& startDelimiter,
                     const QString& endDelimiter);
 
-// TextBetween(text, "//", ".") without building the pieces: the first label
-// of a site root. Same results and failures.
-QString FirstLabel(QStringView siteRoot);
-// The same, as a view into siteRoot.
+// TextBetween(text, "//", "."), the first label of a site root, as a view
+// into siteRoot. Same results and failures.
 QStringView FirstLabelView(QStringView siteRoot);
 
 // Statement 116's step: takes the first label of siteRoot into label, and

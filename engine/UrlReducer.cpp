@@ -46,15 +46,6 @@ bool UrlReducer::reduce(QStringView url, QString& result)
     return labelTaken;
 }
 
-bool UrlReducer::reduceAscii(QByteArrayView url, QByteArray& result)
-{
-    QByteArrayView view;
-    const bool labelTaken = reduceAscii(url, view);
-    result.resize(view.size());
-    std::memcpy(result.data(), view.data(), size_t(view.size()));
-    return labelTaken;
-}
-
 qsizetype UrlReducer::asciiRootSize(QByteArrayView url)
 {
     // Before the first single "/" every "/" belongs to a "//" lying wholly

@@ -16,27 +16,35 @@ namespace hostrake {
 // kinds of URL may follow each other and share the carried label.
 // Works in reused buffers, so reducing a URL allocates nothing once the
 // buffers have grown to the longest URL.
+//
+// The steps are those of ReductionSteps.h, chained as the run's statements
+// chain them. Beside them there is one fast path, reduceShortAscii: the
+// usual short ASCII URL in one pass; fuzz_domain checks it against the steps
+// on every input.
 class UrlReducer {
 public:
-    // Reduces url into result (overwritten). Returns false when the first
-    // label could not be taken; the result is then made with the carried-over
-    // label, exactly as the run does after reporting the failure.
+    // For URLs past ASCII (the batch's decoded lines). Reduces url into
+    // result (overwritten). Returns false when the first label could not be
+    // taken; the result is then made with the carried-over label, exactly as
+    // the run does after reporting the failure.
     bool reduce(QStringView url, QString& result);
-    // The same for a URL of ASCII bytes only (none of 0x80 or more).
-    bool reduceAscii(QByteArrayView url, QByteArray& result);
-    // The same, with the result left in the reducer's own buffer: result
-    // views it until the next call.
+    // For the batch's ASCII lines, read as bytes and never decoded (none of
+    // 0x80 or more): the same, with the result left in the reducer's own
+    // buffer; result views it until the next call.
     bool reduceAscii(QByteArrayView url, QByteArrayView& result);
 
     // How many leading bytes of an ASCII URL its reduction reads: the site
     // root, everything before the first "/" that is not part of a "//". The
     // URL cut there reduces exactly as the whole URL does, so a holder of a
-    // very long URL need keep no more.
+    // very long URL (the parallel batch's chunks) need keep no more.
     static qsizetype asciiRootSize(QByteArrayView url);
 
 private:
     void labelChanged();
+    // The fast path (see the class comment); false when the URL is not one
+    // it takes.
     bool reduceShortAscii(QByteArrayView url, QByteArrayView& result, bool& labelTaken);
+    // The steps on the bytes, for every other ASCII URL.
     bool reduceAnyAscii(QByteArrayView url, QByteArrayView& result);
 
     // The carried label and the label followed by ".". A label taken on the

@@ -1,12 +1,17 @@
 // The domain reduction against a reference written plainly from its four
 // steps: cut to the site root, take the first label, remove it (with its dot)
-// and lower-case unless it is numeric, remove "http://".
+// and lower-case unless it is numeric, remove "http://". A URL whose first
+// label cannot be taken uses the label of the URL before it, so the input is
+// a sequence of URLs, reduced in order. Every input is also reduced as its
+// ASCII twin (each unit past ASCII made a letter), so the byte path and its
+// fast path for short URLs are checked on every input.
 #include "Domain.h"
 #include "UrlReducer.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 using namespace hostrake;
 
@@ -104,43 +109,73 @@ Text urlFrom(const uint8_t* data, size_t size)
     return url;
 }
 
+QString toQString(const Text& text)
+{
+    return QString::fromUtf16(text.data(), qsizetype(text.size()));
+}
+
+// Reduces urls in order three ways: the reference, a reducer given every URL
+// as UTF-16, and one given the ASCII URLs as bytes and the others as UTF-16.
+void check(const std::vector<Text>& urls)
+{
+    UrlReducer wide;
+    UrlReducer mixed;
+    Text label; // carried from URL to URL
+    QString result;
+    for (const Text& url : urls) {
+        QString mine = toQString(url);
+        const QString original = mine;
+        const Text root = siteRoot(url);
+        if (SiteRoot(mine) != toQString(root))
+            std::abort();
+
+        Text taken;
+        const bool labelTaken = firstLabel(root, taken);
+        if (labelTaken)
+            label = taken;
+        Text work = root;
+        if (!isNumeric(label)) {
+            work = replaceAll(work, label + u".", Text());
+            const QString lower = toQString(work).toLower();
+            work.assign(reinterpret_cast<const char16_t*>(lower.utf16()), size_t(lower.size()));
+        }
+        const QString expected = toQString(replaceAll(work, u"http://", Text()));
+
+        if (wide.reduce(original, result) != labelTaken || result != expected)
+            std::abort();
+        bool ascii = true;
+        for (QChar c : original)
+            ascii = ascii && c.unicode() < 0x80;
+        if (ascii) {
+            const QByteArray bytes = original.toLatin1();
+            QByteArrayView asciiResult;
+            if (mixed.reduceAscii(bytes, asciiResult) != labelTaken ||
+                QString::fromLatin1(asciiResult) != expected)
+                std::abort();
+        } else if (mixed.reduce(original, result) != labelTaken || result != expected) {
+            std::abort();
+        }
+    }
+}
+
 } // namespace
 
+// Input: URLs separated by the byte 0xEF.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const Text url = urlFrom(data, size);
-    QString mine = QString::fromUtf16(url.data(), qsizetype(url.size()));
-    const QString original = mine;
-    const Text root = siteRoot(url);
-    if (SiteRoot(mine) != QString::fromUtf16(root.data(), qsizetype(root.size())))
-        std::abort();
-
-    Text label;
-    const bool labelTaken = firstLabel(root, label);
-    Text work = root;
-    if (labelTaken && !isNumeric(label)) {
-        work = replaceAll(work, label + u".", Text());
-        const QString lower = QString::fromUtf16(work.data(), qsizetype(work.size())).toLower();
-        work.assign(reinterpret_cast<const char16_t*>(lower.utf16()), size_t(lower.size()));
+    std::vector<Text> urls;
+    std::vector<Text> twins;
+    for (size_t start = 0, i = 0; i <= size; ++i) {
+        if (i < size && data[i] != 0xEF)
+            continue;
+        urls.push_back(urlFrom(data + start, i - start));
+        Text twin = urls.back();
+        for (char16_t& c : twin)
+            c = c < 0x80 ? c : u'k';
+        twins.push_back(twin);
+        start = i + 1;
     }
-    work = replaceAll(work, u"http://", Text());
-
-    UrlReducer reducer;
-    QString result;
-    if (reducer.reduce(original, result) != labelTaken)
-        std::abort();
-    if (labelTaken && result != QString::fromUtf16(work.data(), qsizetype(work.size())))
-        std::abort();
-    // An ASCII URL gives the same on its bytes.
-    bool ascii = true;
-    for (QChar c : original)
-        ascii = ascii && c.unicode() < 0x80;
-    if (ascii) {
-        const QByteArray bytes = original.toLatin1();
-        QByteArray asciiResult;
-        if (UrlReducer().reduceAscii(bytes, asciiResult) != labelTaken ||
-            (labelTaken && QString::fromLatin1(asciiResult) != result))
-            std::abort();
-    }
+    check(urls);
+    check(twins);
     return 0;
 }

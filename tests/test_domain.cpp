@@ -74,7 +74,7 @@ void TestDomain::workedExamples()
     QString url = item;
     QCOMPARE(SiteRoot(url), siteRoot);
     QCOMPARE(url, siteRoot);
-    QCOMPARE(FirstLabel(siteRoot), label);
+    QCOMPARE(FirstLabelView(siteRoot).toString(), label);
 
     test::FakeWindow w;
     w.urls.append(item);
@@ -159,10 +159,10 @@ void TestDomain::firstLabelMatchesTextBetween()
     if (start != QLatin1String("//"))
         QSKIP("first label only uses //");
     if (expected == QLatin1String("<9>")) {
-        QVERIFY_THROWS_EXCEPTION(RuntimeFailure, FirstLabel(text));
+        QVERIFY_THROWS_EXCEPTION(RuntimeFailure, FirstLabelView(text));
         return;
     }
-    QCOMPARE(FirstLabel(text), expected);
+    QCOMPARE(FirstLabelView(text).toString(), expected);
 }
 
 void TestDomain::numericLabel_data()

@@ -61,13 +61,6 @@ void AppendWindows1252(QByteArrayView data, QString& text)
     }
 }
 
-QString DecodeWindows1252(QByteArrayView data)
-{
-    QString text;
-    AppendWindows1252(data, text);
-    return text;
-}
-
 bool FileEncoding::isUtf16() const
 {
     return m_kind == Utf16LE || m_kind == Utf16BE || m_kind == Utf16LEBom || m_kind == Utf16BEBom;

@@ -49,9 +49,8 @@ private:
     qint64 m_replaced = 0;
 };
 
-// Decodes Windows-1252 bytes (the 5 bytes it leaves undefined map to the C1
-// code points of the same value, as Windows does).
-QString DecodeWindows1252(QByteArrayView data);
+// Appends Windows-1252 bytes decoded (the 5 bytes it leaves undefined map to
+// the C1 code points of the same value, as Windows does).
 void AppendWindows1252(QByteArrayView data, QString& text);
 
 // The length of the leading run of ASCII bytes (below 0x80), eight at a time.
