@@ -2,6 +2,7 @@
 
 #include "ByteInput.h"
 #include "HugePages.h"
+#include "LineNumbering.h"
 #include "RegistrableDomain.h"
 #include "RuntimeFailure.h"
 #include "ShortKeyHash.h"
@@ -247,9 +248,11 @@ void ParallelExtraction::addRun(const ByteInput::Run& run, const QString& source
         qsizetype take = run.bytes.size() - at;
         if (take > m_chunkBytes) {
             const char* const from = run.bytes.data() + at + m_chunkBytes - 1;
-            const void* lf = std::memchr(from, '\n', size_t(take - m_chunkBytes + 1));
-            if (lf)
-                take = static_cast<const char*>(lf) - (run.bytes.data() + at) + 1;
+            const char* const end = run.bytes.data() + run.bytes.size();
+            bool ascii = true;
+            const char* const lf = FindLineEnd(from, end, ascii); // a run has no CR
+            if (lf != end)
+                take = lf - (run.bytes.data() + at) + 1;
         }
         Chunk& c = current();
         c.input = m_input;
