@@ -83,8 +83,7 @@ qsizetype ByteLineReader::lastLineEnd() const
     if (i > stop && unit(i - 2) == u'\r')
         i -= 2;
     for (; i > stop; i -= 2) {
-        const char16_t u = unit(i - 2);
-        if (u == u'\n' || u == u'\r')
+        if (IsLineEnd(unit(i - 2)))
             return i;
     }
     return -1;

@@ -16,6 +16,11 @@ namespace hostrake {
 // window's loader, the batch's reader and its workers): at every CR and
 // every LF. This header is the one place that searches for them.
 
+constexpr bool IsLineEnd(char16_t unit)
+{
+    return unit == u'\n' || unit == u'\r';
+}
+
 // The first CR or LF from p on (end when there is none). For bytes, ascii is
 // cleared when a byte before it is 0x80 or more; one pass does both.
 inline const char* FindLineEnd(const char* p, const char* end, bool& ascii)
