@@ -13,6 +13,7 @@ import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 TIMEOUT = 60.0  # seconds for any one state to appear; generous on busy machines
 POLL = 0.2
@@ -33,11 +34,25 @@ def screenshot(name):
     log(f"screenshot {path}")
 
 
+announced = []  # (name, ticked) of every "checked" change the window announced
+
+
+def on_checked_change(event):
+    announced.append((event.source.name, bool(event.detail1)))
+
+
+def pump_events():
+    context = GLib.MainContext.default()
+    while context.pending():
+        context.iteration(False)
+
+
 def wait_for(what, probe, timeout=TIMEOUT):
     """Polls probe() until it returns something truthy."""
     deadline = time.monotonic() + timeout
     last_error = None
     while time.monotonic() < deadline:
+        pump_events()
         try:
             result = probe()
             if result:
@@ -147,7 +162,7 @@ def type_into(field, text):
 
 
 # X key codes of Xvfb's default (evdev) keyboard map.
-KEYCODES = {"Escape": 9, "Control_L": 37, "Shift_L": 50, "F1": 67, "F10": 76}
+KEYCODES = {"Escape": 9, "Control_L": 37, "Shift_L": 50, "F1": 67, "F10": 76, "Menu": 135}
 
 
 def keys(*presses):
@@ -243,6 +258,7 @@ try:
     if not reports_checkable:
         log("this Qt's AT-SPI bridge reports no 'checkable' state, not even for a check box: not checked")
     check(action_names(cells[0])[0] == "Toggle", "a result's first action is Toggle")
+    pyatspi.Registry.registerEventListener(on_checked_change, "object:state-changed:checked")
     do_action(cells[0], "Toggle")
     do_action(cells[2], "Toggle")
     wait_for("two ticks", lambda: [pyatspi.STATE_CHECKED in states(c) for c in item_cells(results)[:3]]
@@ -250,6 +266,9 @@ try:
     do_action(cells[1], "Toggle")
     do_action(cells[1], "Toggle")
     wait_for("the second result unticked again", lambda: pyatspi.STATE_CHECKED not in states(item_cells(results)[1]))
+    wait_for("four announced tick changes", lambda: len(announced) >= 4)
+    check(announced == [("example.com", True), ("example.net", True), ("example.org", True), ("example.org", False)],
+          f"every tick change was announced: {announced}")
     screenshot("ticked")
 
     # The context menu by keyboard: Shift+F10 on the result list.
@@ -260,6 +279,11 @@ try:
     items = [c.name for c in children(menu) if c is not None and c.getRole() == pyatspi.ROLE_MENU_ITEM]
     check("Tick all" in items and "Untick all" in items, f"the context menu offers {items}")
     screenshot("context-menu")
+    keys(("Escape", pyatspi.KEY_PRESSRELEASE))
+    wait_for("the context menu to close", lambda: not find(frame, pyatspi.ROLE_POPUP_MENU))
+    keys(("Menu", pyatspi.KEY_PRESSRELEASE))
+    menu = wait_for("the context menu by the Menu key", lambda: find(frame, pyatspi.ROLE_POPUP_MENU))
+    check(menu.childCount >= 2, "the Menu key opens the same menu")
     keys(("Escape", pyatspi.KEY_PRESSRELEASE))
     wait_for("the context menu to close", lambda: not find(frame, pyatspi.ROLE_POPUP_MENU))
 
