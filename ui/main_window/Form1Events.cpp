@@ -19,6 +19,8 @@
 #include <QTextDocument>
 #include <QToolTip>
 
+#include <algorithm>
+
 namespace hostrake {
 
 void Form1::setShape(PointerShape shape)
@@ -201,6 +203,8 @@ void Form1::showItemTip(QTableView* view, const QModelIndex& index, const QPoint
 QString Form1::itemTipText(const QString& text, const QFontMetrics& metrics, int width)
 {
     const auto isSeparator = [](QChar c) { return QStringView(u"/?&=#;,.-_+: ").contains(c); };
+    // Never narrower than a few words, whatever the list's width.
+    width = std::max(width, 20 * metrics.averageCharWidth());
     QStringList lines;
     qsizetype start = 0;
     while (start < text.size()) {
