@@ -208,7 +208,7 @@ results_path = os.path.join(WORK, "results.txt")
 with open(results_path, "wb") as f:
     f.write(b"old content\r\n")
 
-process = subprocess.Popen([APP_BINARY])
+process = subprocess.Popen([APP_BINARY], cwd=WORK)
 try:
     # Start-up: the offline warning (the test's ping answers nothing), the
     # splash, then the main window.
