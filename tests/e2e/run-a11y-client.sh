@@ -31,7 +31,7 @@ if [ "${1:-}" = --session ]; then
         sleep 0.1
     done
     [ -e "$2/wm-ready" ] || { echo "run-a11y-client: openbox did not start:" >&2; cat "$2/openbox.log" >&2; exit 1; }
-    exec /usr/bin/python3 "${A11Y_CLIENT:-$(dirname "$0")/a11y_client.py}" "$@"
+    exec /usr/bin/python3 "$(dirname "$0")/a11y_client.py" "$@"
 fi
 
 build="${1:-build}"
