@@ -8,12 +8,15 @@
 #include "ThrottledEventPump.h"
 #include "Twips.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QBuffer>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QImageWriter>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
@@ -21,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
+#include <QTimer>
 #include <QToolTip>
 
 using namespace hostrake;
@@ -112,6 +116,10 @@ private Q_SLOTS:
     void openDialogAnswers_data();
     void openDialogAnswers();
     void tickingResults();
+    void accessibleTicksAndMenu();
+    void itemTipLines_data();
+    void itemTipLines();
+    void messageBoxShowsItsTitle();
     void dropFilesOnTheUrlList();
 
 private:
@@ -486,6 +494,121 @@ void TestForm1::tickingResults()
     QCOMPARE(checked(), (QList<bool>{false, true, false}));
     QTest::keyClick(view, Qt::Key_Space);
     QCOMPARE(checked(), (QList<bool>{false, false, false}));
+}
+
+void TestForm1::accessibleTicksAndMenu()
+{
+    Harness h;
+    h.form->Form_Load();
+    h.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(h.form.get()));
+    ItemList& results = h.form->resultList();
+    results.append(QStringList{"a", "b"});
+    results.publishPending();
+    auto* view = h.list("ListView2");
+
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(h.form.get());
+    QCOMPARE(window->role(), QAccessible::Window);
+    QAccessibleInterface* bar =
+        QAccessible::queryAccessibleInterface(h.form->findChild<QProgressBar*>("ProgressBar1"));
+    QCOMPARE(bar->role(), QAccessible::ProgressBar);
+    QCOMPARE(bar->text(QAccessible::Name), QStringLiteral("Extraction progress"));
+    QVERIFY(!bar->valueInterface()); // a value would bring "Increase" and "Decrease"
+
+    // A result is a check box whose default action ticks and unticks it.
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(view);
+    QVERIFY(list->tableInterface());
+    QAccessibleInterface* cell = list->tableInterface()->cellAt(1, 0);
+    QCOMPARE(cell->text(QAccessible::Name), QStringLiteral("b"));
+    // The view names its current cell by this place in its grid.
+    QCOMPARE(list->indexOfChild(cell), 5);
+    QCOMPARE(list->child(5), cell);
+    QVERIFY(cell->state().checkable && !cell->state().checked);
+    const QString toggle = QAccessibleActionInterface::toggleAction();
+    QCOMPARE(cell->actionInterface()->actionNames().value(0), toggle);
+    cell->actionInterface()->doAction(toggle);
+    QVERIFY(results.isChecked(2) && !results.isChecked(1));
+    QVERIFY(cell->state().checked);
+    cell->actionInterface()->doAction(toggle);
+    QVERIFY(!results.isChecked(2) && !cell->state().checked);
+
+    // Shift+F10 opens the list's menu; while open it is a child of the window.
+    const int children = window->childCount();
+    QStringList offered;
+    bool listed = false;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction* action : menu->actions())
+            offered.append(action->text());
+        QAccessibleInterface* last = window->child(window->childCount() - 1);
+        listed = last && last->object() == menu && window->indexOfChild(last) >= 0;
+        menu->close();
+    });
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_F10, Qt::ShiftModifier);
+    QCOMPARE(offered, (QStringList{"Tick all", "Untick all"}));
+    QVERIFY(listed);
+    QCOMPARE(window->childCount(), children);
+}
+
+void TestForm1::itemTipLines_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("atSeparators"); // every line but the last ends after one
+
+    const QString path = QStringLiteral("/section/page?id=42&lang=en");
+    QTest::newRow("long URL") << QStringLiteral("http://www.example.com") + path.repeated(8)
+                              << true;
+    QTest::newRow("no separator") << QString(300, QLatin1Char('x')) << false;
+    QTest::newRow("markup") << QStringLiteral("http://a.example/<b>&amp;/").repeated(12) << true;
+}
+
+void TestForm1::itemTipLines()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, atSeparators);
+    const QFontMetrics metrics(QToolTip::font());
+    const int width = 40 * metrics.averageCharWidth();
+
+    // A text that fits is shown as it always was.
+    QCOMPARE(Form1::itemTipText(QStringLiteral("http://a.example/"), metrics, width),
+             Qt::convertFromPlainText(QStringLiteral("http://a.example/")));
+
+    QString tip = Form1::itemTipText(text, metrics, width);
+    const QString head = QStringLiteral("<p style='white-space:pre'>");
+    QVERIFY(tip.startsWith(head) && tip.endsWith(QStringLiteral("</p>")));
+    tip = tip.mid(head.size(), tip.size() - head.size() - 4);
+    const QStringList lines = tip.split(QStringLiteral("<br>"));
+    QVERIFY(lines.size() > 2);
+    QString joined;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QTextDocument doc;
+        doc.setHtml(lines[i]);
+        const QString plain = doc.toPlainText();
+        joined += plain;
+        int lineWidth = 0;
+        for (QChar c : plain)
+            lineWidth += metrics.horizontalAdvance(c);
+        QVERIFY2(lineWidth <= width, qPrintable(plain));
+        if (atSeparators && i + 1 < lines.size())
+            QVERIFY2(QStringView(u"/?&=#;,.-_+: ").contains(plain.back()), qPrintable(plain));
+    }
+    QCOMPARE(joined, text);
+}
+
+void TestForm1::messageBoxShowsItsTitle()
+{
+    QMessageBox box(QMessageBox::NoIcon, AppInfo::title(), QStringLiteral("Done."),
+                    QMessageBox::Ok);
+    QtDialogs::keepTitleVisible(box);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QFont bold = box.font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    QVERIFY(box.width() >= metrics.horizontalAdvance(AppInfo::title()) + 6 * metrics.height());
 }
 
 void TestForm1::dropFilesOnTheUrlList()

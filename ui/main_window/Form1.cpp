@@ -9,6 +9,7 @@
 #include "Twips.h"
 #include "UrlInputCommands.h"
 #include "WidgetBackground.h"
+#include "WindowAccessibility.h"
 
 #include <QAction>
 #include <QFocusFrame>
@@ -44,6 +45,7 @@ Form1::Form1(const Form1Services& services, QWidget* parent)
     , m_services(services)
     , m_commonDialog(services.dialogs)
 {
+    InstallWindowAccessibility();
     setObjectName(QStringLiteral("Form1"));
     // Fixed single border: minimizable, not resizable, no maximize button.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -94,7 +96,7 @@ QTableView* Form1::createList(const QString& name, ItemList& model, int top)
 void Form1::describeList(QTableView* view, const QString& name)
 {
     // For screen readers: the list's role and how many items it shows, kept
-    // current as items are published, removed or cleared.
+    // current as items are published, removed, filtered or cleared.
     view->setAccessibleName(name);
     auto update = [view] {
         const int n = view->model()->rowCount();
@@ -105,6 +107,8 @@ void Form1::describeList(QTableView* view, const QString& name)
     connect(model, &QAbstractItemModel::rowsInserted, view, update);
     connect(model, &QAbstractItemModel::rowsRemoved, view, update);
     connect(model, &QAbstractItemModel::modelReset, view, update);
+    // Removing scattered items (the filters) is announced as a new layout.
+    connect(model, &QAbstractItemModel::layoutChanged, view, update);
 }
 
 void Form1::createLists()
@@ -200,6 +204,9 @@ void Form1::createProgressBar()
     m_progressBar->setRange(0, 100);
     m_progressBar->setValue(0);
     m_progressBar->setTextVisible(false);
+    // Read out by screen readers, which also hear the percentage change.
+    m_progressBar->setAccessibleName(tr("Extraction progress"));
+    m_progressBar->setAccessibleDescription(tr("%1%").arg(0));
     // No pointer handler here: moving over the bar leaves the pointer as it
     // was, so the move must not reach the window's background either.
     m_progressBar->setAttribute(Qt::WA_NoMousePropagation);
@@ -251,7 +258,11 @@ void Form1::connectCommands()
 void Form1::Progress::setValue(int value)
 {
     // The bar shows 0 to 100; a list shortened during a run can ask for more.
-    m_form.m_progressBar->setValue(qBound(0, value, 100));
+    const int shown = qBound(0, value, 100);
+    if (shown == m_form.m_progressBar->value())
+        return;
+    m_form.m_progressBar->setValue(shown);
+    m_form.m_progressBar->setAccessibleDescription(tr("%1%").arg(shown));
 }
 
 void Form1::PushButton2_Click()

@@ -73,6 +73,10 @@ public:
     void loadFiles(const QStringList& paths);
 
     static QString resultListHint();
+    // The rich text of an item's tooltip: the text cut into lines no wider
+    // than width pixels in the given font, each line ending after a
+    // separator such as "/" or "?" where one lies in its second half.
+    static QString itemTipText(const QString& text, const QFontMetrics& metrics, int width);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -112,6 +116,9 @@ private:
     QTableView* createList(const QString& name, ItemList& model, int top);
     void describeList(QTableView* view, const QString& name);
     bool showItemText(QTableView* view, QEvent* event);
+    void showItemTip(QTableView* view, const QModelIndex& index, const QPoint& globalPos);
+    void showListMenu(QTableView* view, const QPoint& globalPos);
+    static QPoint keyboardMenuPosition(QTableView* view);
     QPushButton* createButton(const QString& name, const QString& caption, int left, int top,
                               int width);
     void removeSelectedItem(QTableView* view, ItemList& list);

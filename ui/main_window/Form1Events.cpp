@@ -5,17 +5,21 @@
 #include "UrlInputCommands.h"
 
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QFocusFrame>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTableView>
 #include <QTextDocument>
 #include <QToolTip>
+
+#include <algorithm>
 
 namespace hostrake {
 
@@ -127,8 +131,41 @@ bool Form1::eventFilter(QObject* watched, QEvent* event)
                     ListView1_KeyDown(key->key(), key->modifiers());
                 else
                     ListView2_KeyDown(key->key(), key->modifiers());
+                // Shift+F10 opens the context menu, as the Menu key does;
+                // Ctrl+F1 shows the current item's whole text, as resting
+                // the pointer on an item does in the URL list.
+                const Qt::KeyboardModifiers mods =
+                    key->modifiers() & ~Qt::KeyboardModifiers(Qt::KeypadModifier);
+                if (key->key() == Qt::Key_F10 && mods == Qt::ShiftModifier) {
+                    showListMenu(view, keyboardMenuPosition(view));
+                    return true;
+                }
+                if (key->key() == Qt::Key_F1 && mods == Qt::ControlModifier) {
+                    const QModelIndex current = view->currentIndex();
+                    if (current.isValid()) {
+                        view->scrollTo(current);
+                        const QRect cell = view->visualRect(current);
+                        showItemTip(view, current,
+                                    view->viewport()->mapToGlobal(cell.bottomLeft()));
+                    }
+                    return true;
+                }
             }
             break;
+        case QEvent::ContextMenu: {
+            // A right-click reaches the viewport, the Menu key the list
+            // itself; a click on the header has no menu.
+            const auto* menuEvent = static_cast<QContextMenuEvent*>(event);
+            if (watched == view->viewport()) {
+                showListMenu(view, menuEvent->globalPos());
+                return true;
+            }
+            if (watched == view && menuEvent->reason() == QContextMenuEvent::Keyboard) {
+                showListMenu(view, keyboardMenuPosition(view));
+                return true;
+            }
+            break;
+        }
         default:
             break;
         }
@@ -139,21 +176,85 @@ bool Form1::eventFilter(QObject* watched, QEvent* event)
 
 bool Form1::showItemText(QTableView* view, QEvent* event)
 {
-    // A URL is often wider than its column: the item under the pointer shows
-    // its whole text as a tooltip. Escaped, so a URL holding markup shows as
-    // written, and capped, so a line of megabytes cannot stall the window.
-    constexpr int MaxTipLength = 2000;
     const auto* help = static_cast<QHelpEvent*>(event);
-    const QModelIndex index = view->indexAt(help->pos());
+    showItemTip(view, view->indexAt(help->pos()), help->globalPos());
+    return true;
+}
+
+void Form1::showItemTip(QTableView* view, const QModelIndex& index, const QPoint& globalPos)
+{
+    // A URL is often wider than its column: the item shows its whole text
+    // as a tooltip, in lines as wide as the list. Escaped, so a URL holding
+    // markup shows as written, and capped, so a line of megabytes cannot
+    // stall the window.
+    constexpr int MaxTipLength = 2000;
     QString text = index.data(Qt::DisplayRole).toString();
     if (text.size() > MaxTipLength)
         text = text.left(MaxTipLength) + QChar(0x2026);
-    if (text.isEmpty())
+    if (text.isEmpty()) {
         QToolTip::hideText();
-    else
-        QToolTip::showText(help->globalPos(), Qt::convertFromPlainText(text), view->viewport(),
-                           view->visualRect(index));
-    return true;
+        return;
+    }
+    QToolTip::showText(globalPos,
+                       itemTipText(text, QFontMetrics(QToolTip::font()), view->viewport()->width()),
+                       view->viewport(), view->visualRect(index));
+}
+
+QString Form1::itemTipText(const QString& text, const QFontMetrics& metrics, int width)
+{
+    const auto isSeparator = [](QChar c) { return QStringView(u"/?&=#;,.-_+: ").contains(c); };
+    // Never narrower than a few words, whatever the list's width.
+    width = std::max(width, 20 * metrics.averageCharWidth());
+    QStringList lines;
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = start;
+        qsizetype afterSeparator = -1;
+        int lineWidth = 0;
+        while (end < text.size()) {
+            const int advance = metrics.horizontalAdvance(text.at(end));
+            // Never between the halves of a surrogate pair.
+            if (end > start && lineWidth + advance > width && !text.at(end).isLowSurrogate())
+                break;
+            lineWidth += advance;
+            if (isSeparator(text.at(end)))
+                afterSeparator = end + 1;
+            ++end;
+        }
+        if (end < text.size() && afterSeparator > start + (end - start) / 2)
+            end = afterSeparator;
+        lines.append(text.mid(start, end - start));
+        start = end;
+    }
+    if (lines.size() <= 1)
+        return Qt::convertFromPlainText(text);
+    // Lines that the tooltip does not wrap again: it would squeeze a text of
+    // few lines into a narrower column.
+    for (QString& line : lines)
+        line = line.toHtmlEscaped();
+    return QStringLiteral("<p style='white-space:pre'>") + lines.join(QStringLiteral("<br>")) +
+           QStringLiteral("</p>");
+}
+
+QPoint Form1::keyboardMenuPosition(QTableView* view)
+{
+    // Below the current item when it is in sight, else the list's top left.
+    const QRect cell = view->visualRect(view->currentIndex());
+    QWidget* viewport = view->viewport();
+    if (cell.isValid() && viewport->rect().intersects(cell))
+        return viewport->mapToGlobal(QPoint(cell.left(), cell.bottom()));
+    return viewport->mapToGlobal(QPoint(0, 0));
+}
+
+void Form1::showListMenu(QTableView* view, const QPoint& globalPos)
+{
+    // The list's actions ("Tick all", "Untick all", ...) in a menu of the
+    // window, where assistive clients find it while it is open.
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("ListMenu"));
+    menu.addActions(view->actions());
+    if (!menu.isEmpty())
+        menu.exec(globalPos);
 }
 
 bool Form1::dropFiles(QEvent* event)

@@ -4,10 +4,26 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 
 namespace hostrake {
+
+void QtDialogs::keepTitleVisible(QMessageBox& box)
+{
+    // A box sized to a short text ("Done.") is narrower than its title bar
+    // needs: the window manager then shows the title cut to "..." or not at
+    // all. Room for the title in a bold font, the window's icon and three
+    // title-bar buttons, held by an empty row below the box's contents.
+    QFont titleFont = box.font();
+    titleFont.setBold(true);
+    const QFontMetrics metrics(titleFont);
+    const int width = metrics.horizontalAdvance(box.windowTitle()) + 8 * metrics.height();
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+}
 
 MessageAnswer QtDialogs::messageBox(const QString& text, const QString& title,
                                     MessageButtons buttons, MessageIcon icon,
@@ -24,6 +40,7 @@ MessageAnswer QtDialogs::messageBox(const QString& text, const QString& title,
         box.setDefaultButton(QMessageBox::Ok);
     }
     box.setTextFormat(Qt::PlainText);
+    keepTitleVisible(box);
     switch (box.exec()) {
     case QMessageBox::Yes:
         return MessageAnswer::Yes;

@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
+class QMessageBox;
+
 namespace hostrake {
 
 // The real modal boxes and file dialogs, parented to the main window.
@@ -22,6 +24,8 @@ public:
     // Joins chosen files the way the open command reads them: one full path
     // for one file; otherwise the folder, then each name, separated by NUL.
     static QString joinSelection(const QStringList& paths);
+    // Widens a message box so that its title bar can show the whole title.
+    static void keepTitleVisible(QMessageBox& box);
 
 private:
     QPointer<QWidget> m_parent;
