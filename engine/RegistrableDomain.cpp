@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QUrl>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -39,6 +40,26 @@ constexpr std::array<uchar, 256> makeKinds()
     return kinds;
 }
 constexpr std::array<uchar, 256> Kinds = makeKinds();
+constexpr std::array<char, 256> makeLowered()
+{
+    std::array<char, 256> lowered{};
+    for (int c = 0; c < 256; ++c)
+        lowered[size_t(c)] = char(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    return lowered;
+}
+constexpr std::array<char, 256> Lowered = makeLowered();
+// Pairs of neighbouring host characters (the kind before, shifted by four,
+// or'ed with the kind after) that the fast scan leaves to QUrl: an empty
+// label, a label that starts or ends with '-' (a host's first character
+// follows a dot here), and "--", which IDN (xn--) labels hold.
+constexpr std::array<uchar, 256> makeBadPairs()
+{
+    std::array<uchar, 256> bad{};
+    bad[Dot << 4 | Dot] = bad[Hyphen << 4 | Dot] = 1;
+    bad[Dot << 4 | Hyphen] = bad[Hyphen << 4 | Hyphen] = 1;
+    return bad;
+}
+constexpr std::array<uchar, 256> BadPairs = makeBadPairs();
 
 template <class Char> uchar kind(Char c)
 {
@@ -53,13 +74,6 @@ template <class Char> bool isAsciiLetter(Char c)
 template <class Char> bool isDigit(Char c)
 {
     return kind(c) & Digit;
-}
-
-// "xn--" in any case at label start p of a text that ends at end.
-template <class Char> bool isAceLabel(const Char* p, const Char* end)
-{
-    return end - p >= 4 && (code(p[0]) | 0x20) == 'x' && (code(p[1]) | 0x20) == 'n' &&
-           p[2] == '-' && p[3] == '-';
 }
 
 // The length of the URL's "scheme:", 0 when it has none. A scheme is a
@@ -87,35 +101,28 @@ template <class Char> qsizetype schemeLength(const Char* s, qsizetype n)
 // a path, query or fragment or nothing), lower-cased, as QUrl gives it, in
 // out (room for n characters); -1 when anything needs the full parser: user
 // info, percent escapes, IDN labels, IP addresses, empty labels, odd ports.
+// The scan has no branch per character but its end: lists are long.
 template <class Char> qsizetype simpleHost(const Char* url, qsizetype n, qsizetype start, char* out)
 {
     const Char* const end = url + n;
     const Char* p = url + start;
-    const Char* lastLabel = p;
-    if (isAceLabel(p, end))
-        return -1; // IDN labels go to QUrl for their Unicode form
     char* o = out;
     uchar previous = Dot;
+    uchar bad = 0;
     for (; p != end; ++p) {
         const uchar k = kind(*p);
-        if (k & (Letter | Digit | Hyphen)) {
-            *o++ = char(code(*p) | (k & Letter ? 0x20 : 0));
-        } else if (k & Dot) {
-            // QUrl refuses empty labels and labels that start or end with '-'.
-            if ((previous & (Dot | Hyphen)) || (p + 1 != end && p[1] == '-'))
-                return -1;
-            lastLabel = p + 1;
-            if (isAceLabel(lastLabel, end))
-                return -1;
-            *o++ = '.';
-        } else {
+        if (!(k & (Letter | Digit | Hyphen | Dot)))
             break;
-        }
+        *o++ = Lowered[uchar(code(*p))];
+        bad |= BadPairs[size_t(previous << 4 | k)];
         previous = k;
     }
-    // A last label that starts with a digit may make an IPv4 address.
     const qsizetype size = o - out;
-    if (size == 0 || (previous & (Dot | Hyphen)) || url[start] == '-' || !isAsciiLetter(*lastLabel))
+    qsizetype lastLabel = size;
+    while (lastLabel > 0 && out[lastLabel - 1] != '.')
+        --lastLabel;
+    // A last label that starts with a digit may make an IPv4 address.
+    if (bad || size == 0 || (previous & (Dot | Hyphen)) || !(Kinds[uchar(out[lastLabel])] & Letter))
         return -1;
     if (p != end && *p == ':') {
         const Char* digits = ++p;
@@ -128,6 +135,22 @@ template <class Char> qsizetype simpleHost(const Char* url, qsizetype n, qsizety
     if (p != end && *p != '/' && *p != '?' && *p != '#')
         return -1;
     return size;
+}
+
+// A hash of a short text, eight bytes at a time.
+quint64 hashBytes(const char* p, qsizetype n)
+{
+    quint64 h = quint64(n) * 0x9E3779B97F4A7C15ull;
+    for (; n >= 8; p += 8, n -= 8) {
+        quint64 word;
+        std::memcpy(&word, p, 8);
+        h = (h ^ word) * 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 31;
+    }
+    quint64 tail = 0;
+    std::memcpy(&tail, p, size_t(n));
+    h = (h ^ tail) * 0x94D049BB133111EBull;
+    return h ^ (h >> 29);
 }
 
 QString toQString(const char* text, qsizetype n)
@@ -189,6 +212,7 @@ RegistrableDomain::RegistrableDomain(const RegistrableRules& rules)
     // when it is newer than the one built into the library.
     if (!m_psl && rules.suffixList.isEmpty())
         m_psl = psl_builtin();
+    m_slots.resize(1024);
 }
 
 RegistrableDomain::~RegistrableDomain()
@@ -291,11 +315,36 @@ bool RegistrableDomain::parseHost(const QString& url, QString& why)
 
 const RegistrableDomain::Domain& RegistrableDomain::registrable(QByteArrayView host)
 {
-    auto it = m_cache.constFind(QByteArray::fromRawData(host.data(), host.size()));
-    if (it != m_cache.constEnd())
-        return *it;
-    if (m_cache.size() >= CacheLimit)
-        m_cache.clear();
+    const quint64 hash = hashBytes(host.data(), host.size());
+    size_t mask = m_slots.size() - 1;
+    size_t at = size_t(hash) & mask;
+    for (; m_slots[at].entry >= 0; at = (at + 1) & mask) {
+        const Entry& e = m_entries[size_t(m_slots[at].entry)];
+        if (m_slots[at].hash == hash && e.host.size() == host.size() &&
+            std::memcmp(e.host.constData(), host.data(), size_t(host.size())) == 0)
+            return e.domain;
+    }
+    if (qsizetype(m_entries.size()) >= CacheLimit) {
+        m_entries.clear();
+        std::fill(m_slots.begin(), m_slots.end(), Slot{});
+        at = size_t(hash) & mask;
+    } else if (2 * (m_entries.size() + 1) > m_slots.size()) {
+        // Grown at half full, so that probes stay short.
+        std::vector<Slot> slots(2 * m_slots.size());
+        mask = slots.size() - 1;
+        for (const Slot& s : m_slots) {
+            if (s.entry < 0)
+                continue;
+            size_t to = size_t(s.hash) & mask;
+            while (slots[to].entry >= 0)
+                to = (to + 1) & mask;
+            slots[to] = s;
+        }
+        m_slots.swap(slots);
+        at = size_t(hash) & mask;
+        while (m_slots[at].entry >= 0)
+            at = (at + 1) & mask;
+    }
     const QByteArray key = host.toByteArray();
     const char* cut = nullptr;
     if (m_psl)
@@ -304,7 +353,9 @@ const RegistrableDomain::Domain& RegistrableDomain::registrable(QByteArrayView h
     QString text = (cut ? QString::fromUtf8(cut) : QString::fromUtf8(key)).toLower();
     if (m_rules.ascii)
         text = toAscii(text);
-    return *m_cache.insert(key, Domain{text, text.toUtf8()});
+    m_slots[at] = Slot{hash, qint32(m_entries.size())};
+    m_entries.push_back(Entry{key, Domain{text, text.toUtf8()}});
+    return m_entries.back().domain;
 }
 
 } // namespace hostrake

@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QHash>
 #include <QString>
 #include <QStringView>
 
@@ -65,8 +64,18 @@ private:
     // The host of a plain URL, written here without an allocation per URL.
     std::vector<char> m_buffer;
     QByteArray m_parsed;
-    // Lists repeat their hosts; the suffix lookup costs far more than this.
-    QHash<QByteArray, Domain> m_cache;
+    // Lists repeat their hosts; the suffix lookup costs far more than this
+    // table of the hosts seen, open addressing with linear probing.
+    struct Slot {
+        quint64 hash = 0;
+        qint32 entry = -1; // into m_entries; -1: empty
+    };
+    struct Entry {
+        QByteArray host;
+        Domain domain;
+    };
+    std::vector<Slot> m_slots;
+    std::vector<Entry> m_entries;
 };
 
 } // namespace hostrake
