@@ -238,10 +238,11 @@ QString RegistrableDomain::suffixListProblem(const QString& path)
 bool RegistrableDomain::reduce(QStringView url, QString& result, QString& why)
 {
     url = url.trimmed();
-    const Domain* domain = find(url.utf16(), url.size(), why);
-    if (domain)
-        result = domain->text;
-    return domain;
+    Found found;
+    if (!find(url.utf16(), url.size(), found, why))
+        return false;
+    result = m_texts[size_t(found.text)];
+    return true;
 }
 
 bool RegistrableDomain::reduceLatin1(QByteArrayView url, QByteArrayView& result, QString& why)
@@ -258,14 +259,15 @@ bool RegistrableDomain::reduceLatin1(QByteArrayView url, QByteArrayView& result,
         ++begin;
     while (end != begin && space(end[-1]))
         --end;
-    const Domain* domain = find(begin, end - begin, why);
-    if (domain)
-        result = domain->utf8;
-    return domain;
+    Found found;
+    if (!find(begin, end - begin, found, why))
+        return false;
+    result = found.utf8;
+    return true;
 }
 
 template <class Char>
-const RegistrableDomain::Domain* RegistrableDomain::find(const Char* url, qsizetype n, QString& why)
+bool RegistrableDomain::find(const Char* url, qsizetype n, Found& found, QString& why)
 {
     const qsizetype scheme = schemeLength(url, n);
     const bool slashes = n - scheme >= 2 && url[scheme] == '/' && url[scheme + 1] == '/';
@@ -273,16 +275,19 @@ const RegistrableDomain::Domain* RegistrableDomain::find(const Char* url, qsizet
         if (m_buffer.size() < size_t(n))
             m_buffer.resize(size_t(n));
         const qsizetype size = simpleHost(url, n, slashes ? scheme + 2 : scheme, m_buffer.data());
-        if (size > 0)
-            return &registrable(QByteArrayView(m_buffer.data(), size));
+        if (size > 0) {
+            found = registrable(QByteArrayView(m_buffer.data(), size));
+            return true;
+        }
     }
     // Everything else goes through the URL parser; a bare host as http://host.
     QString text = toQString(url, n);
     if (scheme == 0)
         text.prepend(slashes ? QStringLiteral("http:") : QStringLiteral("http://"));
     if (!parseHost(text, why))
-        return nullptr;
-    return &registrable(m_parsed);
+        return false;
+    found = registrable(m_parsed);
+    return true;
 }
 
 bool RegistrableDomain::parseHost(const QString& url, QString& why)
@@ -313,37 +318,49 @@ bool RegistrableDomain::parseHost(const QString& url, QString& why)
     return true;
 }
 
-const RegistrableDomain::Domain& RegistrableDomain::registrable(QByteArrayView host)
+RegistrableDomain::Found RegistrableDomain::registrable(QByteArrayView host)
 {
-    const quint64 hash = hashBytes(host.data(), host.size());
+    const auto at = [this](qint32 entry, int field) {
+        quint32 v;
+        std::memcpy(&v, m_entries.data() + entry + 4 * field, 4);
+        return qsizetype(v);
+    };
+    const auto foundAt = [&](qint32 entry) {
+        const qsizetype hostSize = at(entry, 0);
+        return Found{QByteArrayView(m_entries.data() + entry + 12 + hostSize, at(entry, 1)),
+                     qint32(at(entry, 2))};
+    };
+    const quint64 wide = hashBytes(host.data(), host.size());
+    const quint32 hash = quint32(wide ^ (wide >> 32));
     size_t mask = m_slots.size() - 1;
-    size_t at = size_t(hash) & mask;
-    for (; m_slots[at].entry >= 0; at = (at + 1) & mask) {
-        const Entry& e = m_entries[size_t(m_slots[at].entry)];
-        if (m_slots[at].hash == hash && e.host.size() == host.size() &&
-            std::memcmp(e.host.constData(), host.data(), size_t(host.size())) == 0)
-            return e.domain;
+    size_t slot = hash & mask;
+    for (; m_slots[slot].entry >= 0; slot = (slot + 1) & mask) {
+        const qint32 entry = m_slots[slot].entry;
+        if (m_slots[slot].hash == hash && at(entry, 0) == host.size() &&
+            std::memcmp(m_entries.data() + entry + 12, host.data(), size_t(host.size())) == 0)
+            return foundAt(entry);
     }
-    if (qsizetype(m_entries.size()) >= CacheLimit) {
+    if (qsizetype(m_texts.size()) >= CacheLimit || m_entries.size() > (size_t(1) << 30)) {
+        m_texts.clear();
         m_entries.clear();
         std::fill(m_slots.begin(), m_slots.end(), Slot{});
-        at = size_t(hash) & mask;
-    } else if (2 * (m_entries.size() + 1) > m_slots.size()) {
+        slot = hash & mask;
+    } else if (2 * (m_texts.size() + 1) > m_slots.size()) {
         // Grown at half full, so that probes stay short.
         std::vector<Slot> slots(2 * m_slots.size());
         mask = slots.size() - 1;
         for (const Slot& s : m_slots) {
             if (s.entry < 0)
                 continue;
-            size_t to = size_t(s.hash) & mask;
+            size_t to = s.hash & mask;
             while (slots[to].entry >= 0)
                 to = (to + 1) & mask;
             slots[to] = s;
         }
         m_slots.swap(slots);
-        at = size_t(hash) & mask;
-        while (m_slots[at].entry >= 0)
-            at = (at + 1) & mask;
+        slot = hash & mask;
+        while (m_slots[slot].entry >= 0)
+            slot = (slot + 1) & mask;
     }
     const QByteArray key = host.toByteArray();
     const char* cut = nullptr;
@@ -353,9 +370,16 @@ const RegistrableDomain::Domain& RegistrableDomain::registrable(QByteArrayView h
     QString text = (cut ? QString::fromUtf8(cut) : QString::fromUtf8(key)).toLower();
     if (m_rules.ascii)
         text = toAscii(text);
-    m_slots[at] = Slot{hash, qint32(m_entries.size())};
-    m_entries.push_back(Entry{key, Domain{text, text.toUtf8()}});
-    return m_entries.back().domain;
+    const QByteArray utf8 = text.toUtf8();
+    const qint32 entry = qint32(m_entries.size());
+    const quint32 header[3] = {quint32(key.size()), quint32(utf8.size()), quint32(m_texts.size())};
+    m_entries.insert(m_entries.end(), reinterpret_cast<const char*>(header),
+                     reinterpret_cast<const char*>(header) + sizeof header);
+    m_entries.insert(m_entries.end(), key.begin(), key.end());
+    m_entries.insert(m_entries.end(), utf8.begin(), utf8.end());
+    m_texts.push_back(text);
+    m_slots[slot] = Slot{hash, entry};
+    return foundAt(entry);
 }
 
 } // namespace hostrake

@@ -49,15 +49,16 @@ public:
     bool reduceLatin1(QByteArrayView url, QByteArrayView& result, QString& why);
 
 private:
-    struct Domain {
-        QString text;
-        QByteArray utf8;
+    // The registrable domain of a URL's host: its UTF-8 and its text.
+    struct Found {
+        QByteArrayView utf8;
+        qint32 text;
     };
-    template <class Char> const Domain* find(const Char* url, qsizetype size, QString& why);
+    template <class Char> bool find(const Char* url, qsizetype size, Found& found, QString& why);
     // The host by the full URL parser, lower-case UTF-8 into m_parsed; false
     // when it is an IP address or missing (why set).
     bool parseHost(const QString& url, QString& why);
-    const Domain& registrable(QByteArrayView host);
+    Found registrable(QByteArrayView host);
 
     const RegistrableRules m_rules;
     const psl_ctx_st* m_psl;
@@ -65,17 +66,17 @@ private:
     std::vector<char> m_buffer;
     QByteArray m_parsed;
     // Lists repeat their hosts; the suffix lookup costs far more than this
-    // table of the hosts seen, open addressing with linear probing.
+    // table of the hosts seen: open addressing with linear probing into one
+    // block that holds, per host, its size, its domain's size and the index
+    // of the domain's text (four bytes each), then the host and the domain
+    // in UTF-8, so that a lookup reads one slot and one place in the block.
     struct Slot {
-        quint64 hash = 0;
-        qint32 entry = -1; // into m_entries; -1: empty
-    };
-    struct Entry {
-        QByteArray host;
-        Domain domain;
+        quint32 hash = 0;
+        qint32 entry = -1; // offset into m_entries; -1: empty
     };
     std::vector<Slot> m_slots;
-    std::vector<Entry> m_entries;
+    std::vector<char> m_entries;
+    std::vector<QString> m_texts;
 };
 
 } // namespace hostrake
