@@ -52,8 +52,9 @@ int main(int argc, char** argv)
     const QCommandLineOption registrable(
         QStringLiteral("registrable"),
         QStringLiteral("Instead of the window's reduction, give each URL's registrable domain by "
-                       "the public suffix list (for lookups and blocklists); URLs with no host or "
-                       "an IP address are reported."));
+                       "the public suffix list (for lookups and blocklists); a line without a "
+                       "scheme is read as a host; URLs with no host or an IP address are "
+                       "reported."));
     // The registrable domain's rules, all meaningful only with --registrable.
     const QCommandLineOption suffixes(
         QStringLiteral("suffixes"),
