@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QUrl>
+#include <QtEndian>
 
 #include <algorithm>
 #include <array>
@@ -137,7 +138,8 @@ template <class Char> qsizetype simpleHost(const Char* url, qsizetype n, qsizety
     return size;
 }
 
-// A hash of a short text, eight bytes at a time.
+// A hash of a short text, eight bytes at a time; the caller leaves room to
+// read up to seven bytes past its end.
 quint64 hashBytes(const char* p, qsizetype n)
 {
     quint64 h = quint64(n) * 0x9E3779B97F4A7C15ull;
@@ -147,8 +149,9 @@ quint64 hashBytes(const char* p, qsizetype n)
         h = (h ^ word) * 0xBF58476D1CE4E5B9ull;
         h ^= h >> 31;
     }
-    quint64 tail = 0;
-    std::memcpy(&tail, p, size_t(n));
+    quint64 tail;
+    std::memcpy(&tail, p, 8);
+    tail = n ? qFromLittleEndian(tail) & (~0ull >> (64 - 8 * n)) : 0;
     h = (h ^ tail) * 0x94D049BB133111EBull;
     return h ^ (h >> 29);
 }
@@ -272,8 +275,8 @@ bool RegistrableDomain::find(const Char* url, qsizetype n, Found& found, QString
     const qsizetype scheme = schemeLength(url, n);
     const bool slashes = n - scheme >= 2 && url[scheme] == '/' && url[scheme + 1] == '/';
     if (scheme == 0 || slashes) {
-        if (m_buffer.size() < size_t(n))
-            m_buffer.resize(size_t(n));
+        if (m_buffer.size() < size_t(n) + 8)
+            m_buffer.resize(size_t(n) + 8);
         const qsizetype size = simpleHost(url, n, slashes ? scheme + 2 : scheme, m_buffer.data());
         if (size > 0) {
             found = registrable(QByteArrayView(m_buffer.data(), size));
@@ -286,7 +289,10 @@ bool RegistrableDomain::find(const Char* url, qsizetype n, Found& found, QString
         text.prepend(slashes ? QStringLiteral("http:") : QStringLiteral("http://"));
     if (!parseHost(text, why))
         return false;
-    found = registrable(m_parsed);
+    if (m_buffer.size() < size_t(m_parsed.size()) + 8)
+        m_buffer.resize(size_t(m_parsed.size()) + 8);
+    std::copy(m_parsed.cbegin(), m_parsed.cend(), m_buffer.begin());
+    found = registrable(QByteArrayView(m_buffer.data(), m_parsed.size()));
     return true;
 }
 

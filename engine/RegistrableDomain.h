@@ -62,7 +62,8 @@ private:
 
     const RegistrableRules m_rules;
     const psl_ctx_st* m_psl;
-    // The host of a plain URL, written here without an allocation per URL.
+    // The host of the current URL, written here without an allocation per
+    // URL, with eight bytes of room after it for the hash to read.
     std::vector<char> m_buffer;
     QByteArray m_parsed;
     // Lists repeat their hosts; the suffix lookup costs far more than this
