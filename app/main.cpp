@@ -2,6 +2,7 @@
 #include "CommandLine.h"
 #include "DesktopStartup.h"
 #include "Form1.h"
+#include "QSettingsStore.h"
 #include "QtClipboard.h"
 #include "QtDialogs.h"
 #include "ThrottledEventPump.h"
@@ -35,7 +36,9 @@ int main(int argc, char** argv)
     ThrottledEventPump pump;
     // Owns the splash window: destroyed before the application object.
     const std::unique_ptr<StartupEnvironment> startup = makeDesktopStartup(dialogs);
-    Form1 form({dialogs, clipboard, pump, *startup, programFolder});
+    // The window's own per-user setting, in the store the splash uses.
+    QSettingsStore settings;
+    Form1 form({dialogs, clipboard, pump, *startup, programFolder, &settings});
     dialogs.setParentWindow(&form);
     form.Form_Load();
     form.show();

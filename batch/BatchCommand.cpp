@@ -228,10 +228,10 @@ int BatchCommand::run()
     if (m_options.merge)
         return runMerge();
     if (m_options.jobs > 1) {
-        ParallelExtraction extraction(m_options.jobs, m_options.json, m_options.registrable,
-                                      m_options.chunkBytes > 0
-                                          ? m_options.chunkBytes
-                                          : ParallelExtraction::DefaultChunkBytes);
+        ParallelExtraction extraction(
+            m_options.jobs, m_options.json, m_options.registrable,
+            m_options.chunkBytes > 0 ? m_options.chunkBytes : ParallelExtraction::DefaultChunkBytes,
+            m_options.registrableRules);
         m_parallel = &extraction;
         const int status = runExtraction(extraction);
         m_parallel = nullptr;
@@ -239,7 +239,7 @@ int BatchCommand::run()
     }
     std::unique_ptr<RegistrableDomain> registrable;
     if (m_options.registrable)
-        registrable = std::make_unique<RegistrableDomain>();
+        registrable = std::make_unique<RegistrableDomain>(m_options.registrableRules);
     BatchExtraction extraction(m_options.json, registrable.get());
     return runExtraction(extraction);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RegistrableDomain.h"
 #include "ResultWriter.h"
 
 #include <QString>
@@ -21,6 +22,7 @@ struct BatchOptions {
     bool nullEnds = false;
     ResultOrder order = ResultOrder::First;
     bool registrable = false;
+    RegistrableRules registrableRules; // --suffixes, --suffix-list, --ascii
     bool merge = false;
     // Worker threads for the extraction (1: all on the calling thread) and
     // the size of the chunks they are handed (0: the default).

@@ -34,7 +34,12 @@ void BatchExtraction::addAscii(QByteArrayView url, const QString& source, qint64
 {
     ++m_urls;
     if (m_registrable) {
-        addRegistrable(QString::fromLatin1(url), source, line);
+        QString why;
+        QByteArrayView domain;
+        if (m_registrable->reduceLatin1(url, domain, why))
+            m_results.addUtf8(domain, m_input, line);
+        else
+            failed(source, line, why);
         return;
     }
     QByteArrayView result;

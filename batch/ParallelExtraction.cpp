@@ -164,8 +164,9 @@ struct ParallelExtraction::Chunk {
 };
 
 ParallelExtraction::ParallelExtraction(int jobs, bool trackPositions, bool registrable,
-                                       qsizetype chunkBytes)
+                                       qsizetype chunkBytes, const RegistrableRules& rules)
     : m_registrable(registrable)
+    , m_rules(rules)
     , m_chunkBytes(std::max<qsizetype>(chunkBytes, 1))
     , m_maxInFlight(size_t(2 * std::max(jobs, 1) + 1))
     , m_results(trackPositions)
@@ -405,7 +406,7 @@ void ParallelExtraction::work()
 void ParallelExtraction::reduceChunk(Chunk& chunk, Worker& worker)
 {
     if (m_registrable && !worker.registrable)
-        worker.registrable = std::make_unique<RegistrableDomain>();
+        worker.registrable = std::make_unique<RegistrableDomain>(m_rules);
     // Each chunk starts with an empty carried label: lines before its first
     // taken label wait for the merge.
     UrlReducer reducer;
@@ -413,9 +414,12 @@ void ParallelExtraction::reduceChunk(Chunk& chunk, Worker& worker)
     const auto reduceLine = [&](const Chunk::Line& line) {
         ++chunk.urls;
         if (worker.registrable) {
-            const QString latin = line.text ? QString() : QString::fromLatin1(chunk.bytesOf(line));
-            if (worker.registrable->reduce(line.text ? chunk.textOf(line) : QStringView(latin),
-                                           worker.result, worker.why))
+            QByteArrayView utf8;
+            if (!line.text &&
+                worker.registrable->reduceLatin1(chunk.bytesOf(line), utf8, worker.why))
+                chunk.count(utf8.data(), utf8.size(), false, line.number);
+            else if (line.text &&
+                     worker.registrable->reduce(chunk.textOf(line), worker.result, worker.why))
                 chunk.count(worker.result.utf16(), worker.result.size(), true, line.number);
             else
                 chunk.failures.emplace_back(line.number, worker.why);

@@ -40,7 +40,8 @@ public:
     static constexpr qsizetype DefaultChunkBytes = qsizetype(1) << 20;
 
     ParallelExtraction(int jobs, bool trackPositions, bool registrable,
-                       qsizetype chunkBytes = DefaultChunkBytes);
+                       qsizetype chunkBytes = DefaultChunkBytes,
+                       const RegistrableRules& rules = {});
     ~ParallelExtraction();
     ParallelExtraction(const ParallelExtraction&) = delete;
     ParallelExtraction& operator=(const ParallelExtraction&) = delete;
@@ -84,6 +85,7 @@ private:
     void reduceChunk(Chunk& chunk, Worker& worker);
 
     const bool m_registrable;
+    const RegistrableRules m_rules;
     const qsizetype m_chunkBytes;
     const size_t m_maxInFlight;
     int m_input = 0;

@@ -52,8 +52,24 @@ int main(int argc, char** argv)
     const QCommandLineOption registrable(
         QStringLiteral("registrable"),
         QStringLiteral("Instead of the window's reduction, give each URL's registrable domain by "
-                       "the public suffix list (for lookups and blocklists); URLs with no host or "
-                       "an IP address are reported."));
+                       "the public suffix list (for lookups and blocklists); a line without a "
+                       "scheme is read as a host; URLs with no host or an IP address are "
+                       "reported."));
+    // The registrable domain's rules, all meaningful only with --registrable.
+    const QCommandLineOption suffixes(
+        QStringLiteral("suffixes"),
+        QStringLiteral("With --registrable: all (every rule of the list, the default: "
+                       "foo.github.io stays whole) or icann (the ICANN rules only: github.io)."),
+        QStringLiteral("RULES"));
+    const QCommandLineOption suffixList(
+        QStringLiteral("suffix-list"),
+        QStringLiteral("With --registrable: read the public suffix list FILE (its published "
+                       "text form) instead of the installed one."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption ascii(
+        QStringLiteral("ascii"),
+        QStringLiteral("With --registrable: write internationalized domains in their ASCII "
+                       "(punycode) form instead of Unicode."));
     const QCommandLineOption merge(
         QStringLiteral("merge"),
         QStringLiteral("The files are outputs of --count or --json runs over consecutive pieces "
@@ -65,7 +81,8 @@ int main(int argc, char** argv)
         QStringLiteral("Reduce on N threads (default: the number of cores); the output and the "
                        "reports are the same for every N."),
         QStringLiteral("N"));
-    parser.addOptions({output, comma, count, quiet, json, null, sort, registrable, merge, jobs});
+    parser.addOptions({output, comma, count, quiet, json, null, sort, registrable, suffixes,
+                       suffixList, ascii, merge, jobs});
     parser.addPositionalArgument(QStringLiteral("files"),
                                  QStringLiteral("Text files of URLs; - or none reads standard "
                                                 "input."),
@@ -112,6 +129,28 @@ int main(int argc, char** argv)
         conflict = "--jobs takes a number from 1 to 1024";
     if (conflict) {
         std::fprintf(stderr, "hostrake-batch: %s\n", conflict);
+        return 2;
+    }
+    // The rules of --registrable, checked together.
+    RegistrableRules& rules = options.registrableRules;
+    const QString ruleSet = parser.value(suffixes);
+    rules.icannOnly = ruleSet == QLatin1String("icann");
+    rules.ascii = parser.isSet(ascii);
+    rules.suffixList = parser.value(suffixList);
+    QString ruleProblem;
+    QString problem;
+    if ((parser.isSet(suffixes) || parser.isSet(suffixList) || rules.ascii) && !options.registrable)
+        ruleProblem = QStringLiteral("--suffixes, --suffix-list and --ascii go with --registrable");
+    else if (parser.isSet(suffixes) && !rules.icannOnly && ruleSet != QLatin1String("all"))
+        ruleProblem = QStringLiteral("--suffixes takes all or icann");
+    else if (parser.isSet(suffixList) && rules.suffixList.isEmpty())
+        ruleProblem = QStringLiteral("--suffix-list needs a file name");
+    else if (!rules.suffixList.isEmpty() &&
+             !(problem = RegistrableDomain::suffixListProblem(rules.suffixList)).isEmpty())
+        ruleProblem =
+            QStringLiteral("--suffix-list ") + rules.suffixList + QStringLiteral(": ") + problem;
+    if (!ruleProblem.isEmpty()) {
+        std::fprintf(stderr, "hostrake-batch: %s\n", ruleProblem.toLocal8Bit().constData());
         return 2;
     }
     if (parser.isSet(output) && options.outputPath.isEmpty()) {

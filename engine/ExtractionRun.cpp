@@ -6,6 +6,7 @@
 #include "EventPump.h"
 #include "ItemList.h"
 #include "ProgressSink.h"
+#include "RegistrableDomain.h"
 #include "RuntimeFailure.h"
 #include "Statements.h"
 #include "WindowPointer.h"
@@ -28,7 +29,12 @@ int ProgressValue(int i, int count)
     return int(std::nearbyint(double(i) / double(count) * 100.0));
 }
 
-void PushButton2_Click(const CommandContext& c)
+QString NoDomainMessage(int count)
+{
+    return QStringLiteral("No domain in %1 URL(s): no host, or an IP address.").arg(count);
+}
+
+void PushButton2_Click(const CommandContext& c, RegistrableDomain* registrable)
 {
     Statements s(c.dialogs, QStringLiteral("PushButton2_Click"));
     ItemList& urls = c.urlList;
@@ -43,6 +49,8 @@ void PushButton2_Click(const CommandContext& c)
     QString labelDot = QStringLiteral("."); // first label followed by "."
     int i = 0;
     int endPosition = 0;
+    int noDomain = 0; // URLs without a registrable domain
+    QString why;
 
     if (s.jumpIf(102, [&] { return urls.count() < 1; })) {
         s.run(138, [&] { c.dialogs.inform(QStringLiteral("URL list empty.")); });
@@ -60,14 +68,22 @@ void PushButton2_Click(const CommandContext& c)
             s.run(108, [&] { c.pump.yield(); });
             s.run(110, [&] { c.progress.setValue(ProgressValue(i, urls.count())); });
             s.run(112, [&] { itemText = urls.text(i); });
-            s.run(114, [&] { working = SiteRoot(itemText); });
-            s.run(116, [&] { TakeFirstLabel(working, firstLabel, labelDot); });
-            if (!s.jumpIf(118, [&] { return IsNumericLabel(firstLabel); })) {
-                s.run(120, [&] { RemoveAll(working, labelDot); });
-                s.run(122, [&] { ToLowerInPlace(working); });
+            bool found = true;
+            if (registrable) {
+                s.run(114, [&] {
+                    found = registrable->reduce(itemText, working, why);
+                    noDomain += found ? 0 : 1;
+                });
+            } else {
+                s.run(114, [&] { working = SiteRoot(itemText); });
+                s.run(116, [&] { TakeFirstLabel(working, firstLabel, labelDot); });
+                if (!s.jumpIf(118, [&] { return IsNumericLabel(firstLabel); })) {
+                    s.run(120, [&] { RemoveAll(working, labelDot); });
+                    s.run(122, [&] { ToLowerInPlace(working); });
+                }
+                s.run(124, [&] { RemoveAll(working, u"http://"); });
             }
-            s.run(124, [&] { RemoveAll(working, u"http://"); });
-            if (!s.jumpIf(126, [&] { return ItemExists(results, working); }))
+            if (found && !s.jumpIf(126, [&] { return ItemExists(results, working); }))
                 s.run(128, [&] { results.append(working); });
             again = false; // a failed loop end leaves the loop
             s.run(130, [&] {
@@ -80,6 +96,8 @@ void PushButton2_Click(const CommandContext& c)
     }
     s.run(132, [&] { c.pointer.setShape(PointerShape::Default); });
     s.run(134, [&] { c.progress.setValue(0); });
+    if (noDomain > 0)
+        s.run(136, [&] { c.dialogs.inform(NoDomainMessage(noDomain)); });
     s.run(136, [&] { c.dialogs.inform(QStringLiteral("Done.")); });
 }
 

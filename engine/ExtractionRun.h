@@ -5,6 +5,7 @@
 namespace hostrake {
 
 class ItemList;
+class RegistrableDomain;
 struct CommandContext;
 
 // True when an item of list has exactly this text. Works at any size.
@@ -16,7 +17,12 @@ bool ItemExists(const ItemList& list, const QString& text);
 int ProgressValue(int i, int count);
 
 // "Start Extracting": reduces every URL of the URL list, in order, and
-// appends each result that the result list does not hold yet.
-void PushButton2_Click(const CommandContext& context);
+// appends each result that the result list does not hold yet. With
+// registrable, each URL gives its registrable domain instead; URLs without
+// one give no result and are counted in one message before "Done.".
+void PushButton2_Click(const CommandContext& context, RegistrableDomain* registrable = nullptr);
+
+// The message that counts the URLs a registrable run found no domain in.
+QString NoDomainMessage(int count);
 
 } // namespace hostrake

@@ -415,8 +415,74 @@ void TestBatch::pipelineModes_data()
                       "http://192.168.0.1/\nhttp://0x7f.1/\nhttp://[::1]/\nwww.example.org/page\n")
         << QByteArray("example.co.uk\t2\nexample.com\t1\nfoo.github.io\t1\nlocalhost\t1\n"
                       "b\xC3\xBC"
-                      "cher.de\t2\ny.de\t1\n")
-        << QByteArray("hostrake-batch: 4 failures\n") << 0;
+                      "cher.de\t2\ny.de\t1\nexample.org\t1\n")
+        << QByteArray("hostrake-batch: 3 failures\n") << 0;
+    // A line without "scheme:" is a host, as if http:// stood before it;
+    // schemes without "//" and IP addresses still give no domain.
+    QTest::newRow("registrable bare hosts")
+        << QStringList{"--registrable"}
+        << QByteArray("foo.github.io\nExample.org:8080/x\nmail.example.co.uk\n//cdn.example.net/a\n"
+                      "u@mail.example.com?q\nb\xC3\xBC"
+                      "cher.de\nmailto:a@b.org\nhttp:/x.org\n192.168.0.1:80\nlocalhost:99999\n")
+        << QByteArray("foo.github.io\nexample.org\nexample.co.uk\nexample.net\nexample.com\n"
+                      "b\xC3\xBC"
+                      "cher.de\n")
+        << QByteArray("hostrake-batch: (standard input):7: no host to take a registrable domain "
+                      "from\nhostrake-batch: (standard input):8: no host to take a registrable "
+                      "domain from\nhostrake-batch: (standard input):9: the host is an IP "
+                      "address, not a domain\nhostrake-batch: (standard input):10: no host to "
+                      "take a registrable domain from\n")
+        << 0;
+    const QByteArray privateHosts("foo.github.io\nx.blogspot.com\nbucket.s3.amazonaws.com\n"
+                                  "s3.amazonaws.com\nwww.example.co.uk\n");
+    QTest::newRow("registrable by every rule")
+        << QStringList{"--registrable", "--suffixes=all"} << privateHosts
+        << QByteArray("foo.github.io\nx.blogspot.com\nbucket.s3.amazonaws.com\n"
+                      "s3.amazonaws.com\nexample.co.uk\n")
+        << QByteArray() << 0;
+    QTest::newRow("registrable by ICANN rules")
+        << QStringList{"--registrable", "--suffixes=icann"} << privateHosts
+        << QByteArray("github.io\nblogspot.com\namazonaws.com\nexample.co.uk\n") << QByteArray()
+        << 0;
+    QTest::newRow("registrable in ASCII")
+        << QStringList{"--registrable", "--ascii", "--count"}
+        << QByteArray("http://www.b\xC3\xBC"
+                      "cher.de/\nhttp://www.xn--bcher-kva.de/\nhttp://a.b.\xD1\x80\xD1\x84/\n"
+                      "http://WWW.Example.ORG/\n")
+        << QByteArray("xn--bcher-kva.de\t2\nb.xn--p1ai\t1\nexample.org\t1\n") << QByteArray() << 0;
+    // Its own list: example.org is a private suffix, uk is unknown (so a
+    // top-level suffix by the implicit rule), and ICANN rules still apply.
+    const QString list = m_dir.filePath(QStringLiteral("suffixes.dat"));
+    writeFile(list, "// ===BEGIN ICANN DOMAINS===\norg\n// ===END ICANN DOMAINS===\n"
+                    "// ===BEGIN PRIVATE DOMAINS===\nexample.org\n// ===END PRIVATE DOMAINS===\n");
+    const QByteArray ownHosts("a.b.example.org\nx.co.uk\nfoo.github.io\n");
+    QTest::newRow("registrable by its own list")
+        << QStringList{"--registrable", "--suffix-list", list} << ownHosts
+        << QByteArray("b.example.org\nco.uk\ngithub.io\n") << QByteArray() << 0;
+    QTest::newRow("registrable by its own list's ICANN rules")
+        << QStringList{"--registrable", "--suffix-list=" + list, "--suffixes=icann"} << ownHosts
+        << QByteArray("example.org\nco.uk\ngithub.io\n") << QByteArray() << 0;
+    const QString empty = m_dir.filePath(QStringLiteral("empty.dat"));
+    writeFile(empty, "// no rules\n");
+    QTest::newRow("suffix list without rules")
+        << QStringList{"--registrable", "--suffix-list", empty} << QByteArray() << QByteArray()
+        << ("hostrake-batch: --suffix-list " + empty.toLocal8Bit() +
+            ": holds no public suffix rules\n")
+        << 2;
+    const QString missing = m_dir.filePath(QStringLiteral("missing.dat"));
+    QTest::newRow("missing suffix list")
+        << QStringList{"--registrable", "--suffix-list", missing} << QByteArray() << QByteArray()
+        << ("hostrake-batch: --suffix-list " + missing.toLocal8Bit() +
+            ": No such file or directory\n")
+        << 2;
+    QTest::newRow("rules without --registrable")
+        << QStringList{"--ascii"} << QByteArray() << QByteArray()
+        << QByteArray("hostrake-batch: --suffixes, --suffix-list and --ascii go with "
+                      "--registrable\n")
+        << 2;
+    QTest::newRow("unknown rules")
+        << QStringList{"--registrable", "--suffixes=private"} << QByteArray() << QByteArray()
+        << QByteArray("hostrake-batch: --suffixes takes all or icann\n") << 2;
     QTest::newRow("merge counts") << QStringList{"--merge", "--count"}
                                   << QByteArray("a\t2\nb\t1\r\na\t3\nc\td\t1\n\t4\n")
                                   << QByteArray("a\t5\nb\t1\nc\td\t1\n\t4\n") << QByteArray() << 0;

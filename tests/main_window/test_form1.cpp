@@ -4,6 +4,7 @@
 #include "FileChooser.h"
 #include "Form1.h"
 #include "QtDialogs.h"
+#include "SettingsStore.h"
 #include "StartupEnvironment.h"
 #include "ThrottledEventPump.h"
 #include "Twips.h"
@@ -49,8 +50,25 @@ private:
     }
 };
 
+// Per-user settings kept in memory.
+class MemorySettings : public SettingsStore {
+public:
+    QString value(const QString& application, const QString& section, const QString& key,
+                  const QString& defaultValue) const override
+    {
+        return values.value(application + '/' + section + '/' + key, defaultValue);
+    }
+    void setValue(const QString& application, const QString& section, const QString& key,
+                  const QString& value) override
+    {
+        values.insert(application + '/' + section + '/' + key, value);
+    }
+    QHash<QString, QString> values;
+};
+
 struct Harness {
     QTemporaryDir folder;
+    MemorySettings settings;
     test::FakeDialogs dialogs;
     test::FakeClipboard clipboard;
     ThrottledEventPump pump;
@@ -59,7 +77,8 @@ struct Harness {
 
     Harness()
     {
-        form = std::make_unique<Form1>(Form1Services{dialogs, clipboard, pump, startup, folder.path()});
+        form = std::make_unique<Form1>(
+            Form1Services{dialogs, clipboard, pump, startup, folder.path(), &settings});
         startup.window = form.get();
     }
     QTableView* list(const char* name) { return form->findChild<QTableView*>(QLatin1String(name)); }
@@ -120,6 +139,7 @@ private Q_SLOTS:
     void itemTipLines_data();
     void itemTipLines();
     void messageBoxShowsItsTitle();
+    void registrableChoice();
     void dropFilesOnTheUrlList();
 
 private:
@@ -548,7 +568,8 @@ void TestForm1::accessibleTicksAndMenu()
     });
     view->setFocus();
     QTest::keyClick(view, Qt::Key_F10, Qt::ShiftModifier);
-    QCOMPARE(offered, (QStringList{"Tick all", "Untick all"}));
+    QCOMPARE(offered, (QStringList{"Tick all", "Untick all", "", "Results: domain without first label",
+                                    "Results: registrable domain"}));
     QVERIFY(listed);
     QCOMPARE(window->childCount(), children);
 }
@@ -609,6 +630,45 @@ void TestForm1::messageBoxShowsItsTitle()
     bold.setBold(true);
     const QFontMetrics metrics(bold);
     QVERIFY(box.width() >= metrics.horizontalAdvance(AppInfo::title()) + 6 * metrics.height());
+}
+
+// The result list's menu switches "Start Extracting" to registrable
+// domains; the choice is kept per user, and URLs without a domain are
+// counted in one message.
+void TestForm1::registrableChoice()
+{
+    Harness h;
+    const QString key = "Velsmoor/Hostrake/" + Form1::registrableKey();
+    h.form->urlList().append(QStringList{"http://www.example.org/a", "https://foo.github.io/x",
+                                         "mail.example.co.uk", "http://10.0.0.1/", "mailto:x"});
+    auto* view = h.list("ListView2");
+    auto* byLabel = view->findChild<QAction*>(QStringLiteral("ReduceByLabel"));
+    auto* registrable = view->findChild<QAction*>(QStringLiteral("ReduceRegistrable"));
+    QVERIFY(byLabel->isChecked() && !registrable->isChecked());
+    QVERIFY(view->actions().contains(registrable));
+
+    registrable->trigger();
+    QCOMPARE(h.settings.values.value(key), QStringLiteral("1"));
+    h.form->resultList().append(QStringLiteral("example.org"));
+    QTest::mouseClick(h.button("PushButton2"), Qt::LeftButton);
+    QCOMPARE(test::FakeWindow::texts(h.form->resultList()),
+             (QStringList{"example.org", "foo.github.io", "example.co.uk"}));
+    QCOMPARE(h.dialogs.messageTexts(),
+             (QStringList{"No domain in 2 URL(s): no host, or an IP address.", "Done."}));
+    QVERIFY(h.dialogs.errorReports().isEmpty());
+
+    // A new window starts with the stored choice.
+    Harness again;
+    again.settings.values = h.settings.values;
+    again.form =
+        std::make_unique<Form1>(Form1Services{again.dialogs, again.clipboard, again.pump,
+                                              again.startup, again.folder.path(), &again.settings});
+    QVERIFY(again.form->registrableChosen());
+    again.list("ListView2")->findChild<QAction*>(QStringLiteral("ReduceByLabel"))->trigger();
+    QCOMPARE(again.settings.values.value(key), QStringLiteral("0"));
+    again.form->urlList().append(QStringLiteral("http://example.org/a"));
+    again.form->PushButton2_Click();
+    QCOMPARE(test::FakeWindow::texts(again.form->resultList()), QStringList{"org"});
 }
 
 void TestForm1::dropFilesOnTheUrlList()

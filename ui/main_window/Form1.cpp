@@ -4,7 +4,9 @@
 #include "Dialogs.h"
 #include "ExtractionRun.h"
 #include "ItemListView.h"
+#include "RegistrableDomain.h"
 #include "ResultsOutputCommands.h"
+#include "SettingsStore.h"
 #include "Statements.h"
 #include "Twips.h"
 #include "UrlInputCommands.h"
@@ -12,6 +14,7 @@
 #include "WindowAccessibility.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QFocusFrame>
 #include <QHeaderView>
 #include <QProgressBar>
@@ -122,6 +125,7 @@ void Form1::createLists()
     acceptFilesAndPaste();
     addTickActions(m_listView1, m_urls, QStringLiteral("1"));
     addTickActions(m_listView2, m_results, QStringLiteral("2"));
+    addReductionChoice(m_listView2);
 }
 
 void Form1::acceptFilesAndPaste()
@@ -148,6 +152,46 @@ void Form1::addTickActions(QTableView* view, ItemList& list, const QString& suff
     view->addAction(tickAll);
     view->addAction(untickAll);
     view->setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+void Form1::addReductionChoice(QTableView* view)
+{
+    // What "Start Extracting" gives: the window's reduction, or registrable
+    // domains for lookups and blocklists. Kept per user.
+    if (m_services.settings) {
+        bool number = false;
+        const int stored = m_services.settings
+                               ->value(AppInfo::settingsApplication(), AppInfo::settingsSection(),
+                                       registrableKey(), QStringLiteral("0"))
+                               .trimmed()
+                               .toInt(&number);
+        m_registrableChosen = number && stored != 0;
+    }
+    auto* separator = new QAction(view);
+    separator->setSeparator(true);
+    auto* group = new QActionGroup(view);
+    auto* byLabel = new QAction(tr("Results: domain without first label"), group);
+    byLabel->setObjectName(QStringLiteral("ReduceByLabel"));
+    auto* registrable = new QAction(tr("Results: registrable domain"), group);
+    registrable->setObjectName(QStringLiteral("ReduceRegistrable"));
+    for (QAction* action : {byLabel, registrable})
+        action->setCheckable(true);
+    (m_registrableChosen ? registrable : byLabel)->setChecked(true);
+    connect(byLabel, &QAction::triggered, this, [this] { chooseRegistrable(false); });
+    connect(registrable, &QAction::triggered, this, [this] { chooseRegistrable(true); });
+    view->addAction(separator);
+    view->addAction(byLabel);
+    view->addAction(registrable);
+}
+
+void Form1::chooseRegistrable(bool registrable)
+{
+    m_registrableChosen = registrable;
+    if (m_services.settings) {
+        m_services.settings->setValue(AppInfo::settingsApplication(), AppInfo::settingsSection(),
+                                      registrableKey(),
+                                      registrable ? QStringLiteral("1") : QStringLiteral("0"));
+    }
 }
 
 QPushButton* Form1::createButton(const QString& name, const QString& caption, int left, int top,
@@ -267,7 +311,9 @@ void Form1::Progress::setValue(int value)
 
 void Form1::PushButton2_Click()
 {
-    hostrake::PushButton2_Click(*m_context);
+    if (m_registrableChosen && !m_registrable)
+        m_registrable = std::make_unique<RegistrableDomain>();
+    hostrake::PushButton2_Click(*m_context, m_registrableChosen ? m_registrable.get() : nullptr);
 }
 
 void Form1::PushButton8_Click()

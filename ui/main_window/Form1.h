@@ -21,6 +21,8 @@ namespace hostrake {
 
 class Clipboard;
 class Dialogs;
+class RegistrableDomain;
+class SettingsStore;
 class ResultsOutputCommands;
 class StartupEnvironment;
 class UrlInputCommands;
@@ -32,6 +34,8 @@ struct Form1Services {
     EventPump& pump; // lets window events run inside long commands
     StartupEnvironment& startup;
     QString programFolder; // the folder that holds the executable
+    // The per-user choice of reduction; none: the window's reduction, unsaved.
+    SettingsStore* settings = nullptr;
 };
 
 // The main window: owns the URL list and the result list for the life of the
@@ -77,6 +81,10 @@ public:
     // than width pixels in the given font, each line ending after a
     // separator such as "/" or "?" where one lies in its second half.
     static QString itemTipText(const QString& text, const QFontMetrics& metrics, int width);
+    // The per-user setting that makes "Start Extracting" give registrable
+    // domains: a number, 0 (the default) for the window's reduction.
+    static QString registrableKey() { return QStringLiteral("Registrable"); }
+    bool registrableChosen() const { return m_registrableChosen; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -106,6 +114,8 @@ private:
 
     void createLists();
     void addTickActions(QTableView* view, ItemList& list, const QString& suffix);
+    void addReductionChoice(QTableView* view);
+    void chooseRegistrable(bool registrable);
     void acceptFilesAndPaste();
     bool dropFiles(QEvent* event);
     void createButtons();
@@ -151,6 +161,8 @@ private:
     PointerShape m_shape = PointerShape::Default;
     QCursor m_handCursor{Qt::PointingHandCursor};
     int m_runningCommands = 0;
+    bool m_registrableChosen = false;
+    std::unique_ptr<RegistrableDomain> m_registrable; // made at its first run
 };
 
 } // namespace hostrake

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+
+#include <vector>
+
+struct psl_ctx_st;
+
+namespace hostrake {
+
+// Which public suffix rules decide the registrable domain, and how it is
+// written. The defaults are the batch command's plain --registrable.
+struct RegistrableRules {
+    // Every rule of the list (private ones such as github.io too), or only
+    // the ICANN section's: foo.github.io stays whole, or gives github.io.
+    bool icannOnly = false;
+    // IDN labels of the result in their ASCII (punycode) form, not Unicode.
+    bool ascii = false;
+    // A public suffix list file in its published form; empty: the installed list.
+    QString suffixList;
+};
+
+// The reduction that --registrable asks for instead of the window's: the
+// URL's host as a URL parser sees it (scheme, user info and port removed,
+// IDN labels in their Unicode form, lower case), cut to its registrable
+// domain by the public suffix list. A host that is itself a public suffix
+// (localhost, github.io) is kept whole. A line without "scheme:" is read as
+// a bare host (host[:port][/path]), as if "http://" stood before it.
+class RegistrableDomain {
+public:
+    // The rules' suffix list must have passed suffixListProblem(); one that
+    // cannot be loaded leaves every host whole.
+    explicit RegistrableDomain(const RegistrableRules& rules = {});
+    ~RegistrableDomain();
+    RegistrableDomain(const RegistrableDomain&) = delete;
+    RegistrableDomain& operator=(const RegistrableDomain&) = delete;
+
+    // Why the suffix list file at path cannot be used, or the empty text.
+    static QString suffixListProblem(const QString& path);
+
+    // Sets result and returns true, or returns false with why set when the
+    // URL has no host or its host is an IP address.
+    bool reduce(QStringView url, QString& result, QString& why);
+    // The same for a URL of single-byte (Latin-1) characters, with the result
+    // in UTF-8; it stays valid until the next call.
+    bool reduceLatin1(QByteArrayView url, QByteArrayView& result, QString& why);
+
+private:
+    // The registrable domain of a URL's host: its UTF-8 and its text.
+    struct Found {
+        QByteArrayView utf8;
+        qint32 text;
+    };
+    template <class Char> bool find(const Char* url, qsizetype size, Found& found, QString& why);
+    // The host by the full URL parser, lower-case UTF-8 into m_parsed; false
+    // when it is an IP address or missing (why set).
+    bool parseHost(const QString& url, QString& why);
+    Found registrable(QByteArrayView host);
+
+    const RegistrableRules m_rules;
+    const psl_ctx_st* m_psl;
+    // The host of the current URL, written here without an allocation per
+    // URL, with eight bytes of room after it for the hash to read.
+    std::vector<char> m_buffer;
+    QByteArray m_parsed;
+    // Lists repeat their hosts; the suffix lookup costs far more than this
+    // table of the hosts seen: open addressing with linear probing into one
+    // block that holds, per host, its size, its domain's size and the index
+    // of the domain's text (four bytes each), then the host and the domain
+    // in UTF-8, so that a lookup reads one slot and one place in the block.
+    struct Slot {
+        quint32 hash = 0;
+        qint32 entry = -1; // offset into m_entries; -1: empty
+    };
+    std::vector<Slot> m_slots;
+    std::vector<char> m_entries;
+    std::vector<QString> m_texts;
+};
+
+} // namespace hostrake
