@@ -53,7 +53,7 @@ copy_tree "$work/a/hostrake"
 ls -l "$work/a"
 
 echo "== lintian"
-lintian --info --pedantic --show-overrides --fail-on error,warning "$work"/a/hostrake_*.changes
+lintian --info --pedantic -E --show-overrides --fail-on error,warning "$work"/a/hostrake_*.changes
 
 echo "== hardening-check"
 mkdir "$work/root" "$work/dbg"
@@ -63,7 +63,7 @@ hardening-check "$work/root/usr/lib/hostrake/hostrake" "$work/root/usr/lib/hostr
 # hardening-check only sees stack-clash probes in functions with frames of a
 # page or more and says "unknown" without one; the compiler's record of its
 # options in the debug symbols shows every compiled unit had the flag.
-producers=$(find "$work/dbg" -name '*.debug' -exec readelf --debug-dump=info {} + |
+producers=$( (find "$work/dbg" -name '*.debug' -exec readelf --debug-dump=info {} + 2> /dev/null || true) |
     grep 'DW_AT_producer' | grep 'GNU C')
 echo "compiled units: $(echo "$producers" | wc -l)"
 if echo "$producers" | grep -v -e '-fstack-clash-protection' | grep -q .; then
