@@ -49,7 +49,7 @@ copy_tree() {
 
 echo "== first build: source package and .debs ($work/a)"
 copy_tree "$work/a/hostrake"
-(cd "$work/a/hostrake" && dpkg-buildpackage -us -uc -J)
+(cd "$work/a/hostrake" && dpkg-buildpackage -us -uc -Jauto)
 ls -l "$work/a"
 
 echo "== lintian"
@@ -74,7 +74,7 @@ fi
 
 echo "== second build in another folder, later: the same .debs"
 copy_tree "$work/b/second-copy/hostrake-1.0.0"
-(cd "$work/b/second-copy/hostrake-1.0.0" && dpkg-buildpackage -us -uc -b -J)
+(cd "$work/b/second-copy/hostrake-1.0.0" && dpkg-buildpackage -us -uc -b -Jauto)
 for deb in "$work"/a/*.deb; do
     name=$(basename "$deb")
     sha256sum "$deb" "$work/b/second-copy/$name"
