@@ -62,13 +62,14 @@ dpkg-deb -x "$work"/a/hostrake-dbgsym_*.deb "$work/dbg"
 hardening-check "$work/root/usr/lib/hostrake/hostrake" "$work/root/usr/lib/hostrake/hostrake-batch"
 # hardening-check only sees stack-clash probes in functions with frames of a
 # page or more and says "unknown" without one; the compiler's record of its
-# options in the debug symbols shows every compiled unit had the flag.
-producers=$( (find "$work/dbg" -name '*.debug' -exec readelf --debug-dump=info {} + 2> /dev/null || true) |
-    grep 'DW_AT_producer' | grep 'GNU C')
-echo "compiled units: $(echo "$producers" | wc -l)"
+# options in the debug symbols (the producer strings, which dwz gathers into
+# shared string tables) shows every compiled unit had the flag.
+producers=$(find "$work/dbg" -name '*.debug' -exec readelf -z -p .debug_str {} + 2> /dev/null |
+    grep -o 'GNU C.*' | sort -u || true)
+echo "compiler options recorded: $producers"
+test -n "$producers"
 if echo "$producers" | grep -v -e '-fstack-clash-protection' | grep -q .; then
-    echo "units built without -fstack-clash-protection:"
-    echo "$producers" | grep -v -e '-fstack-clash-protection' | head
+    echo "units built without -fstack-clash-protection"
     exit 1
 fi
 
