@@ -29,13 +29,13 @@ QString ItemList::text(int n) const
 bool ItemList::isChecked(int n) const
 {
     checkNumber(n);
-    return m_checked[size_t(n - 1)] != 0;
+    return m_checked[size_t(n - 1)];
 }
 
 void ItemList::setChecked(int n, bool checked)
 {
     checkNumber(n);
-    m_checked[size_t(n - 1)] = checked ? 1 : 0;
+    m_checked[size_t(n - 1)] = checked;
     if (n - 1 < m_published) {
         const QModelIndex i = index(n - 1, 0);
         Q_EMIT dataChanged(i, i, {Qt::CheckStateRole});
@@ -44,7 +44,7 @@ void ItemList::setChecked(int n, bool checked)
 
 void ItemList::setAllChecked(bool checked)
 {
-    std::fill(m_checked.begin(), m_checked.end(), checked ? 1 : 0);
+    m_checked.assign(m_checked.size(), checked);
     if (m_published > 0)
         Q_EMIT dataChanged(index(0, 0), index(m_published - 1, 0), {Qt::CheckStateRole});
 }
@@ -52,7 +52,7 @@ void ItemList::setAllChecked(bool checked)
 void ItemList::append(const QString& text)
 {
     m_texts.append(text);
-    m_checked.push_back(0);
+    m_checked.push_back(false);
     if (m_index.isBuilt())
         m_index.add(m_texts, m_texts.size() - 1);
     schedulePublish();
@@ -85,7 +85,7 @@ template <class Texts> void ItemList::appendAll(const Texts& texts)
         if (m_index.isBuilt())
             m_index.add(m_texts, m_texts.size() - 1);
     }
-    m_checked.resize(m_checked.size() + size_t(texts.size()), 0);
+    m_checked.resize(m_checked.size() + size_t(texts.size()), false);
     schedulePublish();
 }
 
@@ -211,7 +211,7 @@ void ItemList::clear()
 {
     beginResetModel();
     m_texts.clear();
-    m_checked = std::vector<char>();
+    m_checked = std::vector<bool>();
     m_index.clear();
     m_published = 0;
     endResetModel();

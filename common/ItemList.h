@@ -86,7 +86,7 @@ private:
     void afterCompaction();
 
     ItemTexts m_texts;
-    std::vector<char> m_checked;
+    std::vector<bool> m_checked; // one bit per item
     int m_published = 0; // rows that views have been told about
     bool m_publishScheduled = false;
     QTimer* m_publishTimer = nullptr;

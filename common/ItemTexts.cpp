@@ -1,9 +1,9 @@
 #include "ItemTexts.h"
 
-#include "HugePages.h"
-
 #include <algorithm>
 #include <cstring>
+#include <limits>
+#include <utility>
 
 namespace hostrake {
 
@@ -84,7 +84,31 @@ TextRef ItemTexts::refAt(qint64 offset) const
 qsizetype ItemTexts::storedBytes(qsizetype i) const
 {
     const TextRef r = ref(i);
-    return (r.data - (m_bytes.constData() + m_offsets.at(i))) + r.length * (r.wide ? 2 : 1);
+    return (r.data - (m_bytes.constData() + offset(i))) + r.length * (r.wide ? 2 : 1);
+}
+
+void ItemTexts::appendOffset(qint64 offset)
+{
+    if (!m_wideOffsets && offset > qint64(std::numeric_limits<quint32>::max())) {
+        // Past 4 GB of texts: every offset takes eight bytes from now on.
+        m_offsets64.reserve(m_offsets32.size() + 1);
+        for (quint32 o : std::as_const(m_offsets32))
+            m_offsets64.append(o);
+        m_offsets32 = QList<quint32>();
+        m_wideOffsets = true;
+    }
+    if (m_wideOffsets)
+        m_offsets64.append(offset);
+    else
+        m_offsets32.append(quint32(offset));
+}
+
+void ItemTexts::setOffset(qsizetype i, qint64 offset)
+{
+    if (m_wideOffsets)
+        m_offsets64[i] = offset;
+    else
+        m_offsets32[i] = quint32(offset);
 }
 
 void ItemTexts::append(QStringView text)
@@ -107,7 +131,7 @@ void ItemTexts::append(QStringView text)
         out += n;
     }
     m_used = out - m_bytes.constData();
-    m_offsets.append(start);
+    appendOffset(start);
 }
 
 void ItemTexts::appendLatin1(QByteArrayView text)
@@ -118,19 +142,19 @@ void ItemTexts::appendLatin1(QByteArrayView text)
     if (!text.isEmpty())
         std::memcpy(out, text.data(), size_t(text.size()));
     m_used = out + text.size() - m_bytes.constData();
-    m_offsets.append(start);
+    appendOffset(start);
 }
 
 // Where the next text goes, with at least `bytes` free behind it. The buffer
-// grows by half, in place where it can; the new part of a large buffer is
-// advised onto huge pages before a long text is copied into it.
+// grows by half; a large one is a mapping of its own that the system moves
+// without copying, and only the pages written are backed. Not advised onto
+// huge pages: moving a buffer of huge pages to a new place doubled its
+// resident memory for a moment at every growth.
 char* ItemTexts::room(qsizetype bytes)
 {
     const qsizetype old = m_bytes.size();
-    if (old - m_used < bytes) {
+    if (old - m_used < bytes)
         m_bytes.resize(std::max(m_used + bytes, old + old / 2));
-        AdviseHugePages(m_bytes.data() + old, m_bytes.size() - old);
-    }
     return m_bytes.data() + m_used;
 }
 
@@ -142,20 +166,25 @@ void ItemTexts::forget(qsizetype i)
 void ItemTexts::removeAt(qsizetype i)
 {
     forget(i);
-    m_offsets.removeAt(i);
+    if (m_wideOffsets)
+        m_offsets64.removeAt(i);
+    else
+        m_offsets32.removeAt(i);
 }
 
 void ItemTexts::clear()
 {
     m_bytes = QByteArray();
-    m_offsets = QList<qint64>();
+    m_offsets32 = QList<quint32>();
+    m_offsets64 = QList<qint64>();
+    m_wideOffsets = false;
     m_used = 0;
     m_waste = 0;
 }
 
 bool ItemTexts::compactIfWasteful()
 {
-    if (m_offsets.isEmpty()) {
+    if (isEmpty()) {
         clear();
         return true;
     }
@@ -164,10 +193,10 @@ bool ItemTexts::compactIfWasteful()
     // Offsets rise with the item number, so each kept text moves down.
     char* base = m_bytes.data();
     qint64 write = 0;
-    for (qsizetype i = 0; i < m_offsets.size(); ++i) {
+    for (qsizetype i = 0; i < size(); ++i) {
         const qsizetype bytes = storedBytes(i);
-        std::memmove(base + write, base + m_offsets[i], size_t(bytes));
-        m_offsets[i] = write;
+        std::memmove(base + write, base + offset(i), size_t(bytes));
+        setOffset(i, write);
         write += bytes;
     }
     m_bytes.resize(write);
