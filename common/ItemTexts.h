@@ -55,6 +55,11 @@ public:
     // The same for a text of Latin-1 bytes, one per character.
     void appendLatin1(QByteArrayView text);
     void removeAt(qsizetype i);
+    // Removes every item i with marks[i] == 1 (the others hold 0) in one
+    // pass; the remaining items keep their order. When that leaves more
+    // waste than texts, the same pass closes the holes too; true when it did
+    // (offsets have changed).
+    bool removeMarked(const char* marks);
     // For removals in one pass: forget() counts item i's bytes as waste,
     // move() puts item `from` at position `to`, truncate() drops the tail.
     void forget(qsizetype i);
@@ -77,7 +82,9 @@ public:
 
 private:
     char* room(qsizetype bytes);
-    qsizetype storedBytes(qsizetype i) const;
+    qsizetype storedBytes(qsizetype i) const { return storedBytesAt(offset(i)); }
+    qsizetype storedBytesAt(qint64 offset) const;
+    template <class Offsets> bool removeMarkedFrom(Offsets& offsets, const char* marks);
     void appendOffset(qint64 offset);
     void setOffset(qsizetype i, qint64 offset);
 

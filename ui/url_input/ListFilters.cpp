@@ -178,10 +178,10 @@ private:
     const uchar* m_next = nullptr; // the next candidate place, kept across items
 };
 
-// Marks in `found` (1 for found) the items first..last-1 that contain the
-// needle.
-void scanItems(const ItemTexts& items, const Needle& needle, qsizetype first, qsizetype last,
-               char* found)
+// Marks in `marks` the items first..last-1 that contain the needle (1) and
+// those that do not (0), or the other way round when `markMisses`.
+void scanItems(const ItemTexts& items, const Needle& needle, bool markMisses, qsizetype first,
+               qsizetype last, char* marks)
 {
     if (first >= last)
         return;
@@ -201,24 +201,24 @@ void scanItems(const ItemTexts& items, const Needle& needle, qsizetype first, qs
             hit = false;
         else
             hit = scan.contains(reinterpret_cast<const uchar*>(item.data), item.length);
-        found[i] = hit ? 1 : 0;
+        marks[i] = hit != markMisses ? 1 : 0;
     }
 }
 
 // Scans every item, the list split into one stretch per processor core for a
-// long list. The threads only read the texts and write their own part of
-// `found`; the caller waits for all of them, so no window event runs
+// long list. The threads only read the texts and write their own part of the
+// marks; the caller waits for all of them, so no window event runs
 // meanwhile.
-std::vector<char> findItems(const ItemTexts& items, const Needle& needle)
+std::vector<char> markItems(const ItemTexts& items, const Needle& needle, bool markMisses)
 {
     const qsizetype n = items.size();
-    std::vector<char> found(size_t(n), 0);
+    std::vector<char> marks(size_t(n), 0);
     constexpr qsizetype MinItemsPerThread = 1 << 16;
     const qsizetype threads =
         std::clamp<qsizetype>(n / MinItemsPerThread, 1, std::max(1, QThread::idealThreadCount()));
     if (threads == 1) {
-        scanItems(items, needle, 0, n, found.data());
-        return found;
+        scanItems(items, needle, markMisses, 0, n, marks.data());
+        return marks;
     }
     // Stretches of about equal bytes: item k starts the stretch that holds
     // the byte at its offset.
@@ -242,14 +242,15 @@ std::vector<char> findItems(const ItemTexts& items, const Needle& needle)
     for (qsizetype t = 1; t < threads; ++t) {
         workers.emplace_back([&, t] {
             try {
-                scanItems(items, needle, bounds[size_t(t)], bounds[size_t(t) + 1], found.data());
+                scanItems(items, needle, markMisses, bounds[size_t(t)], bounds[size_t(t) + 1],
+                          marks.data());
             } catch (...) {
                 failures[size_t(t)] = std::current_exception();
             }
         });
     }
     try {
-        scanItems(items, needle, bounds[0], bounds[1], found.data());
+        scanItems(items, needle, markMisses, bounds[0], bounds[1], marks.data());
     } catch (...) {
         failures[0] = std::current_exception();
     }
@@ -259,7 +260,7 @@ std::vector<char> findItems(const ItemTexts& items, const Needle& needle)
         if (f)
             std::rethrow_exception(f);
     }
-    return found;
+    return marks;
 }
 
 void removeItems(ItemList& list, const QString& text, bool removeMatches)
@@ -269,13 +270,7 @@ void removeItems(ItemList& list, const QString& text, bool removeMatches)
     // through the table as it is compared, with no copy of the item; every
     // other item is lowered as a whole, as the rule says.
     const Needle needle(latin1Lower(), text);
-    const std::vector<char> found = findItems(list.texts(), needle);
-    QList<int> numbers;
-    for (size_t i = 0; i < found.size(); ++i) {
-        if ((found[i] != 0) == removeMatches)
-            numbers.append(int(i) + 1);
-    }
-    list.removeNumbers(numbers);
+    list.removeMarked(markItems(list.texts(), needle, !removeMatches));
 }
 
 } // namespace
