@@ -164,6 +164,8 @@ void ItemList::removeNumbers(const QList<int>& numbers)
 void ItemList::removeMarked(const std::vector<char>& marks)
 {
     const qsizetype total = count();
+    if (total == 0)
+        return;
     const char* const begin = marks.data();
     const auto* first = static_cast<const char*>(std::memchr(begin, 1, size_t(total)));
     if (!first)

@@ -159,14 +159,9 @@ char* ItemTexts::room(qsizetype bytes)
     return m_bytes.data() + m_used;
 }
 
-void ItemTexts::forget(qsizetype i)
-{
-    m_waste += storedBytes(i);
-}
-
 void ItemTexts::removeAt(qsizetype i)
 {
-    forget(i);
+    m_waste += storedBytes(i);
     if (m_wideOffsets)
         m_offsets64.removeAt(i);
     else
@@ -189,6 +184,8 @@ bool ItemTexts::removeMarked(const char* marks)
 template <class Offsets> bool ItemTexts::removeMarkedFrom(Offsets& offsets, const char* marks)
 {
     const qsizetype n = offsets.size();
+    if (n == 0)
+        return false;
     const auto next = [&](qsizetype from, bool marked) {
         if (marked) {
             const auto* at =

@@ -25,13 +25,13 @@ struct TextRef {
 // The texts of a list of items, 0-based, stored compactly: one byte buffer
 // holding each text behind a short length header, and one byte offset per
 // item. Texts of Latin-1 characters take one byte per character, any other
-// text two, so a typical URL costs its length plus about six bytes. Offsets
+// text two, so a typical URL costs its length plus about five bytes. Offsets
 // take four bytes each while the buffer is below 4 GB, eight beyond.
 //
 // A copy shares both buffers until either side changes (copy on write), so a
 // copy is a cheap snapshot. Removing items leaves their bytes in the buffer
-// until the waste outweighs the texts kept; compact() then closes the holes,
-// which moves the offsets of the remaining texts. Offsets rise with the item
+// until the waste outweighs the texts kept; a compaction then closes the
+// holes, which moves the offsets of the remaining texts. Offsets rise with the item
 // number, always.
 class ItemTexts {
 public:
@@ -39,16 +39,13 @@ public:
     bool isEmpty() const { return size() == 0; }
     TextRef ref(qsizetype i) const { return refAt(offset(i)); }
     QString at(qsizetype i) const { return ref(i).toString(); }
-    // The byte offset of item i's header: fixed until compact() runs.
+    // The byte offset of item i's header: fixed until a compaction runs.
     qint64 offset(qsizetype i) const
     {
         return m_wideOffsets ? m_offsets64.at(i) : qint64(m_offsets32.at(i));
     }
     TextRef refAt(qint64 offset) const;
-    // The bytes that hold the texts, headers and removed texts included, in
-    // the order of the items; item i's text lies between offset(i) and
-    // offset(i + 1) (or the end).
-    const char* bufferData() const { return m_bytes.constData(); }
+    // The bytes of the buffer in use: texts, headers and removed texts.
     qint64 bufferUsed() const { return m_used; }
 
     void append(QStringView text);
@@ -60,21 +57,6 @@ public:
     // waste than texts, the same pass closes the holes too; true when it did
     // (offsets have changed).
     bool removeMarked(const char* marks);
-    // For removals in one pass: forget() counts item i's bytes as waste,
-    // move() puts item `from` at position `to`, truncate() drops the tail.
-    void forget(qsizetype i);
-    void move(qsizetype to, qsizetype from)
-    {
-        if (m_wideOffsets)
-            m_offsets64[to] = m_offsets64[from];
-        else
-            m_offsets32[to] = m_offsets32[from];
-    }
-    void truncate(qsizetype n)
-    {
-        m_offsets32.resize(m_wideOffsets ? 0 : n);
-        m_offsets64.resize(m_wideOffsets ? n : 0);
-    }
     void clear();
     // Closes the holes left by removed items when they take more room than
     // the texts kept; true when it did (offsets have changed).
