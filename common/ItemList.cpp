@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstring>
 #include <type_traits>
 
 namespace hostrake {
@@ -29,13 +30,14 @@ QString ItemList::text(int n) const
 bool ItemList::isChecked(int n) const
 {
     checkNumber(n);
-    return m_checked[size_t(n - 1)] != 0;
+    return m_checked[size_t(n - 1)];
 }
 
 void ItemList::setChecked(int n, bool checked)
 {
     checkNumber(n);
-    m_checked[size_t(n - 1)] = checked ? 1 : 0;
+    m_checked[size_t(n - 1)] = checked;
+    m_everChecked = m_everChecked || checked;
     if (n - 1 < m_published) {
         const QModelIndex i = index(n - 1, 0);
         Q_EMIT dataChanged(i, i, {Qt::CheckStateRole});
@@ -44,7 +46,8 @@ void ItemList::setChecked(int n, bool checked)
 
 void ItemList::setAllChecked(bool checked)
 {
-    std::fill(m_checked.begin(), m_checked.end(), checked ? 1 : 0);
+    m_checked.assign(m_checked.size(), checked);
+    m_everChecked = m_everChecked || checked;
     if (m_published > 0)
         Q_EMIT dataChanged(index(0, 0), index(m_published - 1, 0), {Qt::CheckStateRole});
 }
@@ -52,7 +55,7 @@ void ItemList::setAllChecked(bool checked)
 void ItemList::append(const QString& text)
 {
     m_texts.append(text);
-    m_checked.push_back(0);
+    m_checked.push_back(false);
     if (m_index.isBuilt())
         m_index.add(m_texts, m_texts.size() - 1);
     schedulePublish();
@@ -85,7 +88,7 @@ template <class Texts> void ItemList::appendAll(const Texts& texts)
         if (m_index.isBuilt())
             m_index.add(m_texts, m_texts.size() - 1);
     }
-    m_checked.resize(m_checked.size() + size_t(texts.size()), 0);
+    m_checked.resize(m_checked.size() + size_t(texts.size()), false);
     schedulePublish();
 }
 
@@ -150,58 +153,89 @@ void ItemList::afterCompaction()
 
 void ItemList::removeNumbers(const QList<int>& numbers)
 {
-    if (numbers.isEmpty())
-        return;
     for (int n : numbers)
         checkNumber(n);
+    std::vector<char> marks(size_t(count()), 0);
+    for (int n : numbers)
+        marks[size_t(n - 1)] = 1;
+    removeMarked(marks);
+}
+
+void ItemList::removeMarked(const std::vector<char>& marks)
+{
+    const qsizetype total = count();
+    if (total == 0)
+        return;
+    const char* const begin = marks.data();
+    const auto* first = static_cast<const char*>(std::memchr(begin, 1, size_t(total)));
+    if (!first)
+        return;
+    const qsizetype removed = std::count(marks.begin(), marks.end(), char(1));
+    qsizetype last = total - 1;
+    while (!marks[size_t(last)])
+        --last;
     publishPending();
 
-    // One compaction pass from the first removed item upwards, announced to
-    // views once: as one removal when the numbers are one contiguous run,
-    // otherwise as one layout change that moves the views' persistent indexes
-    // (current item, selection) to the rows' new places. A removal signal per
-    // run would have views update their state for each of what may be a
-    // hundred thousand runs.
-    const bool oneRun = numbers.last() - numbers.first() + 1 == numbers.size();
+    // One pass from the first removed item upwards, announced to views once:
+    // as one removal when the marked items are one contiguous run, otherwise
+    // as one layout change that moves the views' persistent indexes (current
+    // item, selection) to the rows' new places. A removal signal per run
+    // would have views update their state for each of what may be a hundred
+    // thousand runs.
+    const bool oneRun = last - (first - begin) + 1 == removed;
     if (oneRun)
-        beginRemoveRows({}, numbers.first() - 1, numbers.last() - 1);
+        beginRemoveRows({}, int(first - begin), int(last));
     else
         Q_EMIT layoutAboutToBeChanged();
-    const int total = count();
-    int write = numbers.first() - 1;
-    int read = write;
-    for (int n : numbers) {
-        for (; read < n - 1; ++read, ++write) {
-            m_texts.move(write, read);
-            m_checked[size_t(write)] = m_checked[size_t(read)];
+    if (m_index.isBuilt()) {
+        for (qsizetype i = first - begin; i <= last; ++i) {
+            if (marks[size_t(i)])
+                m_index.remove(m_texts, i);
         }
-        if (m_index.isBuilt())
-            m_index.remove(m_texts, read);
-        m_texts.forget(read);
-        ++read;
     }
-    for (; read < total; ++read, ++write) {
-        m_texts.move(write, read);
-        m_checked[size_t(write)] = m_checked[size_t(read)];
+    // The index refers to byte offsets, which a compacting removal moves.
+    if (m_texts.removeMarked(begin) && m_index.isBuilt())
+        m_index.build(m_texts);
+    // Ticks move with their items; a list never ticked skips the pass.
+    if (m_everChecked) {
+        size_t write = size_t(first - begin);
+        for (size_t read = write; read < size_t(total); ++read) {
+            if (!marks[read])
+                m_checked[write++] = m_checked[read];
+        }
     }
-    m_texts.truncate(write);
-    m_checked.resize(size_t(write));
-    m_published = write;
+    m_checked.resize(size_t(total - removed));
+    m_published = count();
     afterCompaction();
     if (oneRun) {
         endRemoveRows();
         return;
     }
+    // Each persistent row moves up by the number of removed rows below it.
     const QModelIndexList before = persistentIndexList();
+    QList<int> rows;
+    for (const QModelIndex& i : before)
+        rows.append(i.row());
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    QList<int> removedBelow(rows.size());
+    qsizetype seen = 0;
+    qsizetype at = 0;
+    for (qsizetype k = 0; k < rows.size(); ++k) {
+        for (; at < rows[k]; ++at)
+            seen += marks[size_t(at)];
+        removedBelow[k] = int(seen);
+    }
     QModelIndexList after;
     after.reserve(before.size());
     for (const QModelIndex& i : before) {
-        // Removed numbers below the row move it up by as many places.
-        const auto below = std::lower_bound(numbers.begin(), numbers.end(), i.row() + 1);
-        if (below != numbers.end() && *below == i.row() + 1)
+        const int row = i.row();
+        if (row >= total || marks[size_t(row)]) {
             after.append(QModelIndex());
-        else
-            after.append(index(i.row() - int(below - numbers.begin()), i.column()));
+            continue;
+        }
+        const auto k = std::lower_bound(rows.begin(), rows.end(), row) - rows.begin();
+        after.append(index(row - removedBelow[k], i.column()));
     }
     changePersistentIndexList(before, after);
     Q_EMIT layoutChanged();
@@ -211,7 +245,8 @@ void ItemList::clear()
 {
     beginResetModel();
     m_texts.clear();
-    m_checked = std::vector<char>();
+    m_checked = std::vector<bool>();
+    m_everChecked = false;
     m_index.clear();
     m_published = 0;
     endResetModel();

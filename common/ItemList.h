@@ -54,6 +54,9 @@ public:
     // Removes the items with the given numbers, which must be ascending and
     // distinct; the remaining items keep their order.
     void removeNumbers(const QList<int>& ascendingNumbers);
+    // Removes every item whose mark is 1 (marks[n - 1] for item n; the others
+    // hold 0); marks has one entry per item.
+    void removeMarked(const std::vector<char>& marks);
     void clear();
 
     // True when an item has exactly this text (code unit by code unit).
@@ -86,7 +89,8 @@ private:
     void afterCompaction();
 
     ItemTexts m_texts;
-    std::vector<char> m_checked;
+    std::vector<bool> m_checked; // one bit per item
+    bool m_everChecked = false;  // since the last clear()
     int m_published = 0; // rows that views have been told about
     bool m_publishScheduled = false;
     QTimer* m_publishTimer = nullptr;

@@ -16,6 +16,7 @@ private Q_SLOTS:
     void removeNumbers_data();
     void removeNumbers();
     void removeNumbersTellsViewsOnce();
+    void removalsCompactTheTexts();
     void containsFollowsEveryChange();
     void ticks();
 };
@@ -120,6 +121,47 @@ void TestItemList::removeNumbersTellsViewsOnce()
     QCOMPARE(kept.row(), 4);
     QCOMPARE(kept.data().toString(), QStringLiteral("8"));
     QVERIFY(!removed.isValid());
+}
+
+// Removals that leave more waste than texts move the kept texts down, in the
+// removal's own pass when the buffer had no holes yet, later otherwise; ticks
+// move with their items and a snapshot taken before keeps the old texts.
+void TestItemList::removalsCompactTheTexts()
+{
+    ItemList l;
+    QStringList texts;
+    for (int i = 0; i < 300; ++i)
+        texts.append(QString::number(i) + (i % 7 ? QString(100, u'x') : u"\u0130\u00e9"_qs));
+    l.append(texts);
+    for (int n : {1, 4, 299})
+        l.setChecked(n, true);
+    const ItemTexts snapshot = l.texts();
+    // First a few (holes stay), then twice two of every three.
+    for (const QList<int>& step : {QList<int>{2, 3, 100}, QList<int>{}, QList<int>{}}) {
+        QList<int> numbers = step;
+        if (numbers.isEmpty()) {
+            for (int n = 1; n <= l.count(); ++n) {
+                if (n % 3)
+                    numbers.append(n);
+            }
+        }
+        QStringList left = all(l);
+        for (auto n = numbers.crbegin(); n != numbers.crend(); ++n)
+            left.removeAt(*n - 1);
+        QList<bool> ticks;
+        for (int n = 1; n <= l.count(); ++n) {
+            if (!numbers.contains(n))
+                ticks.append(l.isChecked(n));
+        }
+        l.removeNumbers(numbers);
+        QCOMPARE(all(l), left);
+        for (int n = 1; n <= l.count(); ++n)
+            QCOMPARE(l.isChecked(n), ticks[n - 1]);
+    }
+    QCOMPARE(l.count(), 33);
+    QCOMPARE(snapshot.size(), texts.size());
+    for (int i = 0; i < texts.size(); ++i)
+        QCOMPARE(snapshot.at(i), texts[i]);
 }
 
 void TestItemList::containsFollowsEveryChange()

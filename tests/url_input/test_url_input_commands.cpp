@@ -192,6 +192,12 @@ void TestUrlInputCommands::filters_data()
     QTest::newRow("no match across items") << true << split << "shop" << split;
     QTest::newRow("beyond ASCII") << true << QStringList{u"http://ÄRGER.de/"_qs, "http://x.de/"}
                                   << u"ärger"_qs << QStringList{"http://x.de/"};
+    // Characters that differ only in bit 0x20 without being each other's case.
+    const QStringList oneBitApart{"a@b", "a`b", u"\u00D7"_qs, u"\u00F7"_qs};
+    QTest::newRow("one bit apart, ASCII")
+        << true << oneBitApart << "@" << QStringList{"a`b", u"\u00D7"_qs, u"\u00F7"_qs};
+    QTest::newRow("one bit apart, Latin-1")
+        << true << oneBitApart << u"\u00D7"_qs << QStringList{"a@b", "a`b", u"\u00F7"_qs};
     QTest::newRow("empty list") << false << QStringList{} << "x" << QStringList{};
     QTest::newRow("cancel") << true << QStringList{"x"} << QString() << QStringList{"x"};
 }
@@ -210,9 +216,10 @@ void TestUrlInputCommands::filtersFollowTheLowerCasingRule()
             s += letters.at(random.bounded(int(letters.size())));
         return s;
     };
-    for (int round = 0; round < 300; ++round) {
+    // The last round's list is long enough to be scanned in stretches.
+    for (int round = 0; round < 301; ++round) {
         QStringList items;
-        for (int i = 0; i < 20; ++i)
+        for (int i = 0; i < (round < 300 ? 20 : 300000); ++i)
             items.append(pick(random.bounded(6)));
         const QString text = pick(1 + random.bounded(3));
         const bool containing = round % 2 == 0;

@@ -10,8 +10,9 @@ class ItemList;
 // the lower-case form of the item (Unicode default case mapping, the same in
 // every locale; then an exact search).
 //
-// Both routines scan the list once, then remove the chosen items in one pass;
-// the remaining items keep their order. Neither yields to the window system.
+// Both routines scan the list once (a long list split over the processor's
+// cores, waited for), then remove the chosen items in one pass; the remaining
+// items keep their order. Neither yields to the window system.
 
 // Removes every item of list that contains text.
 void RemoveItemsContaining(ItemList& list, const QString& text);
