@@ -46,9 +46,11 @@ struct Measured {
 Measured runMeasured(const QStringList& args, const QString& outPath)
 {
     std::vector<QByteArray> bytes;
+    bytes.reserve(size_t(args.size()));
     for (const QString& a : args)
         bytes.push_back(a.toLocal8Bit());
     std::vector<char*> argv;
+    argv.reserve(bytes.size() + 1);
     for (QByteArray& b : bytes)
         argv.push_back(b.data());
     argv.push_back(nullptr);

@@ -133,6 +133,7 @@ int main(int argc, char** argv)
 
     w.results.setAllChecked(true);
     std::vector<double> copies;
+    copies.reserve(Rounds);
     for (int round = 0; round < Rounds; ++round)
         copies.push_back(bench::seconds([&] { commands.PushButton1_Click(); }));
 

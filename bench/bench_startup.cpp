@@ -48,7 +48,7 @@ class ReplyingRunner final : public CommandRunner {
 public:
     QString output(const QString&, bool out, bool err) override
     {
-        const QString text = m_real.output(
+        QString text = m_real.output(
             QStringLiteral("printf \"64 bytes from 127.0.0.1: icmp_seq=1 ttl=64 time=0.04 ms\\n\""),
             out, err);
         endedAt = monotonicNs();

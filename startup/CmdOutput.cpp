@@ -74,6 +74,7 @@ pid_t spawnChild(const QStringList& arguments, int writeFd, bool captureStdOut, 
     for (const QString& argument : arguments)
         encoded.push_back(QFile::encodeName(argument));
     std::vector<char*> argv;
+    argv.reserve(encoded.size() + 1);
     for (QByteArray& argument : encoded)
         argv.push_back(argument.data());
     argv.push_back(nullptr);

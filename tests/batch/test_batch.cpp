@@ -68,7 +68,7 @@ std::tuple<int, QByteArray, QByteArray> runInProcess(const BatchOptions& options
         QFile file;
         file.open(f, QIODevice::ReadOnly);
         file.seek(0);
-        const QByteArray bytes = file.readAll();
+        QByteArray bytes = file.readAll();
         file.close();
         std::fclose(f);
         return bytes;

@@ -60,7 +60,9 @@ void FileChooser::accept()
         return;
     }
     m_chosen = files;
-    QDialog::accept();
+    // Typed names go through even where no such file exists (the loader
+    // reports those); QFileDialog::accept would refuse them.
+    QDialog::accept(); // NOLINT(bugprone-parent-virtual-call)
 }
 
 } // namespace hostrake
