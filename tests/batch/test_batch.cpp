@@ -406,6 +406,12 @@ void TestBatch::pipelineModes_data()
                       "\",\"line\":1}\n"
                       "{\"result\":\"\\ufffdx\",\"count\":1,\"file\":\"-\",\"line\":3}\n")
         << QByteArray() << 0;
+    QTest::newRow("JSON escapes U+FEFF, which readers drop at a string's start")
+        << QStringList{"--json"}
+        << QByteArray("http://w.\xEF\xBB\xBF"
+                      "a/\n")
+        << QByteArray("{\"result\":\"\\ufeffa\",\"count\":1,\"file\":\"-\",\"line\":1}\n")
+        << QByteArray() << 0;
     QTest::newRow("registrable domains")
         << QStringList{"--registrable", "--count", "--quiet"}
         << QByteArray("https://u:p@WWW.Example.CO.UK:8080/x\nhttp://news.example.co.uk/\n"
