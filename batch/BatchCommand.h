@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ByteLineReader.h"
+
 #include "ResultWriter.h"
 
 #include <QString>
@@ -26,6 +28,8 @@ struct BatchOptions {
     // the size of the chunks they are handed (0: the default).
     int jobs = 1;
     qsizetype chunkBytes = 0;
+    // Longer lines are reported and skipped (see ByteLineReader).
+    qint64 maxLineBytes = ByteLineReader::DefaultMaxLineBytes;
 };
 
 // hostrake-batch: reads every input as "Load URLs From Text File" reads a
@@ -56,6 +60,7 @@ private:
     qint64 m_lastProgressNs = 0;
     bool m_progressShown = false;
     class ParallelExtraction* m_parallel = nullptr;
+    qint64 m_longLines = 0; // lines skipped as too long
 };
 
 } // namespace hostrake

@@ -31,6 +31,11 @@ public:
     void add(QStringView url, const QString& source, qint64 line);
     // The same for a URL of ASCII bytes only.
     void addAscii(QByteArrayView url, const QString& source, qint64 line);
+    // A line too long to be read: reported as a failure, no URL.
+    void lineTooLong(const QString& source, qint64 line)
+    {
+        failed(source, line, QStringLiteral("line too long"));
+    }
 
     const DistinctResults& results() const { return m_results; }
     qint64 urlCount() const { return m_urls; }

@@ -269,6 +269,15 @@ void ParallelExtraction::addRun(const ByteInput::Run& run, const QString& source
     }
 }
 
+void ParallelExtraction::lineTooLong(const QString& source, qint64 line)
+{
+    inOrder([this, source, line] {
+        ++m_failures;
+        if (m_onFailure)
+            m_onFailure(source, line, QStringLiteral("line too long"));
+    });
+}
+
 void ParallelExtraction::inOrder(std::function<void()> action)
 {
     if (m_finished) {

@@ -53,6 +53,8 @@ public:
     }
     void add(QStringView url, const QString& source, qint64 line);
     void addAscii(QByteArrayView url, const QString& source, qint64 line);
+    // As BatchExtraction's, in its place among the failure reports.
+    void lineTooLong(const QString& source, qint64 line);
     // A run of whole lines that only LF ends: cut on the workers.
     void addRun(const ByteInput::Run& run, const QString& source);
 

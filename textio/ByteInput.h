@@ -32,6 +32,7 @@ public:
         QByteArrayView ascii; // the line's bytes, when they are all ASCII
         QStringView text;     // otherwise the decoded line
         qint64 number;        // from 1
+        bool tooLong;         // longer than maxLineBytes: no bytes, no text
     };
 
     // A line past ASCII of a run, decoded.
@@ -63,6 +64,12 @@ public:
         QByteArrayView run;
         if (!fill(run))
             return false;
+        if (m_bytes.lineTooLong()) {
+            m_numbering.text();
+            visit(Line{{}, {}, m_numbering.number() + m_skipped, true});
+            m_afterCr = false;
+            return true;
+        }
         if (m_bytes.encoding().isUtf16()) {
             cutText(visit);
             return true;
@@ -78,7 +85,7 @@ public:
                 }
             }
         }
-        Line line{{}, {}, 0};
+        Line line{{}, {}, 0, false};
         const char* p = run.data();
         const char* const end = p + run.size();
         while (p != end) {
@@ -136,6 +143,11 @@ public:
 
     const FileEncoding& encoding() const { return m_bytes.encoding(); }
     QString errorString() const { return m_bytes.errorString(); }
+    // See ByteLineReader.
+    void setMaxLineBytes(qint64 bytes)
+    {
+        m_bytes.setMaxLineBytes(bytes);
+    }
 
 private:
     // Whether a run has a CR (then nothing else is told) and a byte of 0x80
@@ -151,7 +163,7 @@ private:
     template <class Visit> void cutText(Visit& visit)
     {
         m_numbering.cut(m_decoded, [&](QStringView text, qint64 number) {
-            visit(Line{{}, text, number});
+            visit(Line{{}, text, number, false});
         });
     }
 

@@ -11,8 +11,13 @@ LineBlockReader::LineBlockReader(QIODevice& device, qint64 blockSize)
 
 bool LineBlockReader::nextRun(QByteArrayView& run)
 {
-    if (m_bytes.next(run))
-        return true;
+    while (m_bytes.next(run)) {
+        if (!m_bytes.lineTooLong())
+            return true;
+        if (m_longLines++ == 0)
+            m_firstLongLine = m_numbering.number();
+        m_numbering.text();
+    }
     if (m_bytes.failed())
         throw RuntimeFailure(FailureNumber::DeviceIOError, QStringLiteral("Device I/O error"));
     return false;

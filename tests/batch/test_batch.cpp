@@ -92,6 +92,8 @@ private Q_SLOTS:
     void outputKeptWhenAnInputFails();
     void usageErrorsExitWithTwo();
     void outputIsReplacedOnlyWhenComplete();
+    void outputKeptWhenFinishingFails_data();
+    void outputKeptWhenFinishingFails();
     void pipelineModes_data();
     void pipelineModes();
     void piecesMergedGiveOneRun();
@@ -324,7 +326,9 @@ void TestBatch::usageErrorsExitWithTwo()
                                     {QStringLiteral("--jobs=0")},
                                     {QStringLiteral("--jobs"), QStringLiteral("-2")},
                                     {QStringLiteral("--jobs=four")},
-                                    {QStringLiteral("--jobs=99999999999")}};
+                                    {QStringLiteral("--jobs=99999999999")},
+                                    {QStringLiteral("--max-line-length=4095")},
+                                    {QStringLiteral("--max-line-length=2G")}};
     for (const QStringList& arguments : usages) {
         QProcess p;
         p.start(batchProgram(), arguments);
@@ -367,6 +371,54 @@ void TestBatch::outputIsReplacedOnlyWhenComplete()
         QCOMPARE(p.exitCode(), 1);
         QVERIFY(p.readAllStandardError().endsWith(": No space left on device\n"));
     }
+}
+
+void TestBatch::outputKeptWhenFinishingFails_data()
+{
+    QTest::addColumn<QByteArray>("variable");
+    QTest::addColumn<QByteArray>("call");
+    QTest::newRow("flush to disk fails") << QByteArray("HOSTRAKE_FAIL") << QByteArray("fdatasync");
+    QTest::newRow("naming the new file fails")
+        << QByteArray("HOSTRAKE_FAIL") << QByteArray("linkat");
+    QTest::newRow("rename fails") << QByteArray("HOSTRAKE_FAIL") << QByteArray("rename");
+    QTest::newRow("SIGTERM before the rename")
+        << QByteArray("HOSTRAKE_SIGNAL_AT") << QByteArray("rename");
+}
+
+// A failure while the new file is finished (made with a preloaded shim) is
+// reported with the system's reason and exit 1; SIGTERM ends the command by
+// the signal. Either way the old file stays and no temporary file is left.
+void TestBatch::outputKeptWhenFinishingFails()
+{
+    QFETCH(QByteArray, variable);
+    QFETCH(QByteArray, call);
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("in.txt"));
+    writeFile(in, "http://www.a.org/\n");
+    const QString out = dir.filePath(QStringLiteral("out.txt"));
+    writeFile(out, "old\r\n");
+    const QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+
+    QProcess p;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(FAULT_SHIM));
+    environment.insert(QString::fromLatin1(variable), QString::fromLatin1(call));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       environment.value(QStringLiteral("ASAN_OPTIONS")) +
+                           QStringLiteral(":verify_asan_link_order=0"));
+    p.setProcessEnvironment(environment);
+    p.start(batchProgram(), {QStringLiteral("-o"), out, in});
+    QVERIFY(p.waitForFinished());
+    if (variable == "HOSTRAKE_FAIL") {
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 1);
+        const QByteArray err = p.readAllStandardError();
+        QVERIFY2(err.endsWith(": Input/output error\n"), err.constData());
+    } else {
+        QCOMPARE(p.exitStatus(), QProcess::CrashExit);
+    }
+    QCOMPARE(readAll(out), QByteArray("old\r\n"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), files);
 }
 
 void TestBatch::pipelineModes_data()
@@ -423,6 +475,20 @@ void TestBatch::pipelineModes_data()
                       "b\xC3\xBC"
                       "cher.de\t2\ny.de\t1\n")
         << QByteArray("hostrake-batch: 4 failures\n") << 0;
+    // Skipped without being kept, in their place among the reports; a line
+    // of exactly the limit is read.
+    const QByteArray tooLong = "http://www." + QByteArray(5000, 'a') + ".com/";
+    const QByteArray atLimit = "http://www.b.org/" + QByteArray(4096 - 17, 'x');
+    for (const char* jobs : {"--jobs=1", "--jobs=2"}) {
+        QTest::addRow("line too long, %s", jobs)
+            << QStringList{"--max-line-length=4k", jobs}
+            << "http://www.a.org/\n" + tooLong + "\r\nhttp://\n" + atLimit + "\n" + tooLong
+            << QByteArray("a.org\n\nb.org\n")
+            << QByteArray("hostrake-batch: (standard input):2: line too long\nhostrake-batch: "
+                          "(standard input):3: Subscript out of range\nhostrake-batch: (standard "
+                          "input):5: line too long\n")
+            << 1;
+    }
     QTest::newRow("merge counts") << QStringList{"--merge", "--count"}
                                   << QByteArray("a\t2\nb\t1\r\na\t3\nc\td\t1\n\t4\n")
                                   << QByteArray("a\t5\nb\t1\nc\td\t1\n\t4\n") << QByteArray() << 0;

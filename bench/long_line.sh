@@ -1,0 +1,29 @@
+#!/bin/bash
+# On demand: hostrake-batch on a file whose second line is one URL of SIZE
+# bytes of host (default 2.1 GB: "http://www." + a..a + ".com/x"), once with
+# the default line limit (the line is reported and skipped) and once with the
+# limit raised past it (the one result must be the whole host), each with 1
+# and 2 jobs. Prints exit status, stderr, peak memory and the result sizes.
+# Needs about 3 x SIZE of free memory and 1 x SIZE of disk in TMPDIR.
+#   bench/long_line.sh [build/bin/hostrake-batch] [SIZE]
+set -uo pipefail
+batch="${1:-build/bin/hostrake-batch}"
+size="${2:-2100000000}"
+dir="$(mktemp -d)"
+trap 'rm -rf "$dir"' EXIT
+{
+    printf 'http://www.first.org/\nhttp://www.'
+    head -c "$size" /dev/zero | tr '\0' a
+    printf '.com/x\nhttp://www.last.org/\n'
+} >"$dir/long.txt"
+for args in "--jobs=1" "--jobs=2" "--jobs=1 --max-line-length=$((size + 1024))" \
+    "--jobs=2 --max-line-length=$((size + 1024))"; do
+    # shellcheck disable=SC2086
+    /usr/bin/time -f "peak %M KB, %e s" "$batch" $args --count -o "$dir/out.txt" \
+        "$dir/long.txt" 2>"$dir/err"
+    status=$?
+    echo "== $args: exit $status; $(tr '\n' ' ' <"$dir/err" | sed "s|$dir/||g")"
+    # Each result's length and count (the long one must be SIZE + 4 bytes).
+    awk -F '\t' '{ print "   result of " length($1) " bytes, count " $2 }' "$dir/out.txt"
+    rm -f "$dir/out.txt"
+done
