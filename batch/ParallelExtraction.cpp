@@ -276,6 +276,10 @@ void ParallelExtraction::lineTooLong(const QString& source, qint64 line)
         if (m_onFailure)
             m_onFailure(source, line, QStringLiteral("line too long"));
     });
+    // Told now, not once more lines come: the rest of such a line may take
+    // long to skip, or never end (/dev/zero).
+    while (!m_inFlight.empty())
+        mergeReady(true);
 }
 
 void ParallelExtraction::inOrder(std::function<void()> action)

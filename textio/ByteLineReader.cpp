@@ -131,8 +131,18 @@ bool ByteLineReader::skipLongLine()
         m_skipping = false;
         return true;
     }
-    // All of it goes but an odd byte of UTF-16, half of the next unit.
-    m_begin = m_scan = m_end - (m_encoding.isUtf16() ? (m_end - m_begin) % 2 : 0);
+    // All of it goes but an odd byte of UTF-16, half of the next unit; the
+    // memory the line took goes back too.
+    const bool odd = m_encoding.isUtf16() && (m_end - m_begin) % 2 != 0;
+    const char last = odd ? m_buffer.constData()[m_end - 1] : 0;
+    if (m_buffer.size() > 4 * m_blockSize) {
+        m_buffer.release();
+        m_buffer.grow(qsizetype(m_blockSize) + 1);
+        m_end = odd ? 1 : 0;
+        if (odd)
+            m_buffer.data()[0] = last;
+    }
+    m_begin = m_scan = m_end - (odd ? 1 : 0);
     return false;
 }
 
