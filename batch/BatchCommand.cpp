@@ -114,7 +114,6 @@ bool BatchCommand::readInput(const QString& input, Extraction& extraction)
     try {
         const auto add = [&](const ByteInput::Line& line) {
             if (line.tooLong) {
-                ++m_longLines;
                 extraction.lineTooLong(source, line.number);
             } else if (line.text.isNull())
                 extraction.addAscii(line.ascii, source, line.number);
@@ -284,7 +283,7 @@ template <class Extraction> int BatchCommand::runExtraction(Extraction& extracti
     }
     // Results without the skipped lines' URLs are written, but not as a
     // success.
-    return ok && m_longLines == 0 ? 0 : 1;
+    return ok && extraction.longLineCount() == 0 ? 0 : 1;
 }
 
 } // namespace hostrake

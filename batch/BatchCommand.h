@@ -60,7 +60,6 @@ private:
     qint64 m_lastProgressNs = 0;
     bool m_progressShown = false;
     class ParallelExtraction* m_parallel = nullptr;
-    qint64 m_longLines = 0; // lines skipped as too long
 };
 
 } // namespace hostrake

@@ -68,6 +68,7 @@ public:
     const DistinctResults& results() const { return m_results; }
     qint64 urlCount() const { return m_urls; }
     qint64 failureCount() const { return m_failures; }
+    qint64 longLineCount() const { return m_longLines; }
 
 private:
     struct Chunk;
@@ -99,6 +100,7 @@ private:
     Worker m_helper;               // for chunks the calling thread works
     qint64 m_urls = 0;
     qint64 m_failures = 0;
+    qint64 m_longLines = 0;
     BatchExtraction::FailureHandler m_onFailure;
 
     std::unique_ptr<Chunk> m_filling;

@@ -48,6 +48,8 @@ bool ByteLineReader::fill()
         qint64 size = qMax(qint64(m_buffer.size()) * 2, qint64(m_end) + wanted);
         if (left > 0)
             size = qMin(size, m_end + left);
+        // No more than a line at the limit and the reads around it need.
+        size = qMin(size, qMax(qint64(m_end) + wanted, m_maxLine + 2 * m_blockSize));
         m_buffer.grow(qsizetype(size));
     }
     const qint64 got = m_device.read(m_buffer.data() + m_end, wanted);

@@ -1,8 +1,10 @@
 #include "BatchCommand.h"
+#include "BatchExtraction.h"
 #include "DistinctResults.h"
 #include "ExtractionRun.h"
 #include "Fakes.h"
 #include "FileToList.h"
+#include "ParallelExtraction.h"
 #include "ResultBytes.h"
 #include "UrlGenerator.h"
 
@@ -94,6 +96,8 @@ private Q_SLOTS:
     void outputIsReplacedOnlyWhenComplete();
     void outputKeptWhenFinishingFails_data();
     void outputKeptWhenFinishingFails();
+    void resultPastStorableLengthIsALineTooLong_data();
+    void resultPastStorableLengthIsALineTooLong();
     void pipelineModes_data();
     void pipelineModes();
     void piecesMergedGiveOneRun();
@@ -419,6 +423,52 @@ void TestBatch::outputKeptWhenFinishingFails()
     }
     QCOMPARE(readAll(out), QByteArray("old\r\n"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), files);
+}
+
+void TestBatch::resultPastStorableLengthIsALineTooLong_data()
+{
+    QTest::addColumn<int>("jobs"); // 0: BatchExtraction
+    QTest::newRow("one thread") << 0;
+    QTest::newRow("two jobs") << 2;
+}
+
+// A result text longer than the results can store (2 GiB of UTF-8, here
+// lowered to 8 code units) is reported as a line too long and kept out.
+void TestBatch::resultPastStorableLengthIsALineTooLong()
+{
+    QFETCH(int, jobs);
+    const qsizetype storable = BatchExtraction::maxTextResult;
+    BatchExtraction::maxTextResult = 8;
+    QStringList reports;
+    const auto report = [&](const QString& source, qint64 line, const QString& description) {
+        reports.append(source + ':' + QString::number(line) + ": " + description);
+    };
+    const QStringList urls{u"http://www.\u00e9.org/"_qs,
+                           u"http://www.\u00e9\u00e9\u00e9\u00e9\u00e9.com/"_qs,
+                           u"http://www.\u00e9.org/x"_qs};
+    QStringList results;
+    qint64 longLines = 0;
+    auto run = [&](auto& extraction) {
+        extraction.setFailureHandler(report);
+        for (int i = 0; i < urls.size(); ++i)
+            extraction.add(urls[i], QStringLiteral("f"), i + 1);
+        if constexpr (std::is_same_v<std::decay_t<decltype(extraction)>, ParallelExtraction>)
+            extraction.finish();
+        extraction.results().forEach(
+            [&](const DistinctResults::Result& r) { results.append(r.text()); });
+        longLines = extraction.longLineCount();
+    };
+    if (jobs == 0) {
+        BatchExtraction extraction;
+        run(extraction);
+    } else {
+        ParallelExtraction extraction(jobs, false, false);
+        run(extraction);
+    }
+    BatchExtraction::maxTextResult = storable;
+    QCOMPARE(reports, QStringList{"f:2: line too long"});
+    QCOMPARE(results, QStringList{u"\u00e9.org"_qs});
+    QCOMPARE(longLines, 1);
 }
 
 void TestBatch::pipelineModes_data()
