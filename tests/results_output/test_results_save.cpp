@@ -258,6 +258,7 @@ void TestResultsSave::failedSaveReportsOnceAndKeepsOldFile_data()
             << kind << "read-only folder" << 130 << 3;
         // Each step of the writer failing with EIO.
         const int last = kind == TextFile ? 140 : 142;
+        QTest::addRow("%s, no temporary file", name) << kind << "Create" << 130 << 3;
         QTest::addRow("%s, write fails", name) << kind << "Write" << 140 << 3;
         QTest::addRow("%s, flush to disk fails", name) << kind << "Sync" << last << 3;
         QTest::addRow("%s, flush to disk fails, long list", name)
@@ -265,6 +266,9 @@ void TestResultsSave::failedSaveReportsOnceAndKeepsOldFile_data()
         QTest::addRow("%s, naming the temporary file fails", name) << kind << "Link" << last << 3;
         QTest::addRow("%s, close fails", name) << kind << "Close" << last << 3;
         QTest::addRow("%s, rename fails", name) << kind << "Rename" << last << 3;
+        // What closing the window does before it ends the process.
+        QTest::addRow("%s, unfinished files removed before the rename", name)
+            << kind << "removed" << last << 3;
     }
 }
 
@@ -273,6 +277,12 @@ ResultFile::Step g_failing;
 int failWithEio(ResultFile::Step step)
 {
     return step == g_failing ? EIO : 0;
+}
+int removeBeforeRename(ResultFile::Step step)
+{
+    if (step == ResultFile::Step::Rename)
+        ResultFile::removeUnfinished();
+    return 0;
 }
 } // namespace
 
@@ -313,6 +323,8 @@ void TestResultsSave::failedSaveReportsOnceAndKeepsOldFile()
         g_failing = ResultFile::Step(steps.indexOf(setup));
         ResultFile::setFaultHook(failWithEio);
     }
+    if (setup == "removed")
+        ResultFile::setFaultHook(removeBeforeRename);
     FakeWindow w;
     QStringList items;
     for (int i = 0; i < count; ++i)
@@ -336,6 +348,9 @@ void TestResultsSave::failedSaveReportsOnceAndKeepsOldFile()
     if (steps.contains(setup))
         QVERIFY2(description.contains(QString::fromLocal8Bit(strerror(EIO))),
                  qPrintable(description));
+    if (setup == "Create")
+        QVERIFY2(description.startsWith(QStringLiteral("Cannot create a temporary file in ")),
+                 qPrintable(description));
     if (setup == "read-only folder") {
         QVERIFY2(description.contains(QStringLiteral("temporary file")), qPrintable(description));
         QCOMPARE(contentOf(target), old);
@@ -343,7 +358,7 @@ void TestResultsSave::failedSaveReportsOnceAndKeepsOldFile()
                  QStringList{"out.txt"});
     }
     QCOMPARE(w.pointer.current, PointerShape::Default);
-    if (setup == "read-only file" || steps.contains(setup))
+    if (setup == "read-only file" || setup == "removed" || steps.contains(setup))
         QCOMPARE(contentOf(target), old);
     if (setup == "became a folder")
         QVERIFY(QFileInfo::exists(target + QStringLiteral("/inside")));
@@ -351,8 +366,9 @@ void TestResultsSave::failedSaveReportsOnceAndKeepsOldFile()
         QVERIFY(QFileInfo(target).exists() && !QFileInfo(target).isFile()); // still a device
     // No temporary file is left behind.
     QCOMPARE(QDir(folder()).entryList(QDir::Files),
-             setup == "read-only file" || steps.contains(setup) ? QStringList{"old.txt"}
-                                                                : QStringList{});
+             setup == "read-only file" || setup == "removed" || steps.contains(setup)
+                 ? QStringList{"old.txt"}
+                 : QStringList{});
 }
 
 // A long text file reaches the device block by block: the first failing
