@@ -1,14 +1,17 @@
 #!/bin/bash
-# On demand: hostrake-batch on a file whose second line is one URL of SIZE
-# bytes of host (default 2.1 GB: "http://www." + a..a + ".com/x"), once with
-# the default line limit (the line is reported and skipped) and once with the
-# limit raised past it (the one result must be the whole host), each with 1
-# and 2 jobs. Prints exit status, stderr, peak memory and the result sizes.
-# Needs about 3 x SIZE of free memory and 1 x SIZE of disk in TMPDIR.
+# On demand: hostrake-batch on a file whose second line is one URL with SIZE
+# bytes of host (default 2.2 GB, past 2 GiB: "http://www." + a..a + ".com/x"),
+# once with the default line limit (the line is reported and skipped) and
+# once with the limit raised to SIZE + 1 KiB or its highest value (2 GiB - 1),
+# each with 1 and 2 jobs. Below 2 GiB the raised limit must give the whole
+# host as one result; past it the line is reported. Prints exit status,
+# stderr, peak memory and the results' sizes. Needs 1 x SIZE of disk in
+# TMPDIR and, for a line that is read, about 5 x SIZE of free memory.
 #   bench/long_line.sh [build/bin/hostrake-batch] [SIZE]
 set -uo pipefail
 batch="${1:-build/bin/hostrake-batch}"
-size="${2:-2100000000}"
+size="${2:-2200000000}"
+raised=$((size + 1024 < 2147483647 ? size + 1024 : 2147483647))
 dir="$(mktemp -d)"
 trap 'rm -rf "$dir"' EXIT
 {
@@ -16,8 +19,8 @@ trap 'rm -rf "$dir"' EXIT
     head -c "$size" /dev/zero | tr '\0' a
     printf '.com/x\nhttp://www.last.org/\n'
 } >"$dir/long.txt"
-for args in "--jobs=1" "--jobs=2" "--jobs=1 --max-line-length=$((size + 1024))" \
-    "--jobs=2 --max-line-length=$((size + 1024))"; do
+for args in "--jobs=1" "--jobs=2" "--jobs=1 --max-line-length=$raised" \
+    "--jobs=2 --max-line-length=$raised"; do
     # shellcheck disable=SC2086
     /usr/bin/time -f "peak %M KB, %e s" "$batch" $args --count -o "$dir/out.txt" \
         "$dir/long.txt" 2>"$dir/err"
