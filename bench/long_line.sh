@@ -27,6 +27,9 @@ for args in "--jobs=1" "--jobs=2" "--jobs=1 --max-line-length=$raised" \
     status=$?
     echo "== $args: exit $status; $(tr '\n' ' ' <"$dir/err" | sed "s|$dir/||g")"
     # Each result's length and count (the long one must be SIZE + 4 bytes).
-    awk -F '\t' '{ print "   result of " length($1) " bytes, count " $2 }' "$dir/out.txt"
+    python3 -c 'import sys
+for line in open(sys.argv[1], "rb"):
+    text, count = line.rstrip(b"\r\n").rsplit(b"\t", 1)
+    print("   result of", len(text), "bytes, count", int(count))' "$dir/out.txt"
     rm -f "$dir/out.txt"
 done
