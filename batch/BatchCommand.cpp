@@ -110,9 +110,12 @@ bool BatchCommand::readInput(const QString& input, Extraction& extraction)
         }
     }
     ByteInput reader(file);
+    reader.setMaxLineBytes(m_options.maxLineBytes);
     try {
         const auto add = [&](const ByteInput::Line& line) {
-            if (line.text.isNull())
+            if (line.tooLong) {
+                extraction.lineTooLong(source, line.number);
+            } else if (line.text.isNull())
                 extraction.addAscii(line.ascii, source, line.number);
             else
                 extraction.add(line.text, source, line.number);
@@ -278,7 +281,9 @@ template <class Extraction> int BatchCommand::runExtraction(Extraction& extracti
         if (!writeOutput(extraction.results(), m_options.inputs))
             ok = false;
     }
-    return ok ? 0 : 1;
+    // Results without the skipped lines' URLs are written, but not as a
+    // success.
+    return ok && extraction.longLineCount() == 0 ? 0 : 1;
 }
 
 } // namespace hostrake

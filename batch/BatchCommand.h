@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ByteLineReader.h"
 #include "RegistrableDomain.h"
 #include "ResultWriter.h"
 
@@ -28,6 +29,8 @@ struct BatchOptions {
     // the size of the chunks they are handed (0: the default).
     int jobs = 1;
     qsizetype chunkBytes = 0;
+    // Longer lines are reported and skipped (see ByteLineReader).
+    qint64 maxLineBytes = ByteLineReader::DefaultMaxLineBytes;
 };
 
 // hostrake-batch: reads every input as "Load URLs From Text File" reads a

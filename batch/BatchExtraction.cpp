@@ -27,7 +27,10 @@ void BatchExtraction::add(QStringView url, const QString& source, qint64 line)
     }
     if (!m_reducer.reduce(url, m_result))
         failed(source, line, RuntimeFailure::subscriptOutOfRange().description());
-    m_results.add(m_result, m_input, line);
+    if (m_result.size() > maxTextResult)
+        lineTooLong(source, line);
+    else
+        m_results.add(m_result, m_input, line);
 }
 
 void BatchExtraction::addAscii(QByteArrayView url, const QString& source, qint64 line)
@@ -52,10 +55,12 @@ void BatchExtraction::addRegistrable(QStringView url, const QString& source, qin
 {
     // No result for a URL without a domain: nothing carries over here.
     QString why;
-    if (m_registrable->reduce(url, m_result, why))
-        m_results.add(m_result, m_input, line);
-    else
+    if (!m_registrable->reduce(url, m_result, why))
         failed(source, line, why);
+    else if (m_result.size() > maxTextResult)
+        lineTooLong(source, line);
+    else
+        m_results.add(m_result, m_input, line);
 }
 
 } // namespace hostrake

@@ -31,6 +31,19 @@ public:
     void add(QStringView url, const QString& source, qint64 line);
     // The same for a URL of ASCII bytes only.
     void addAscii(QByteArrayView url, const QString& source, qint64 line);
+    // A line too long to be read: reported as a failure, no URL.
+    void lineTooLong(const QString& source, qint64 line)
+    {
+        ++m_longLines;
+        failed(source, line, QStringLiteral("line too long"));
+    }
+    qint64 longLineCount() const { return m_longLines; }
+
+    // The longest result text that can be kept: the results store a length
+    // of 31 bits, and a UTF-16 code unit takes up to three bytes there. A
+    // longer one (from a line of 682 Mi characters past ASCII) is reported
+    // as a line too long, with no result. Settable for tests.
+    static inline qsizetype maxTextResult = 0x7FFFFFFF / 3;
 
     const DistinctResults& results() const { return m_results; }
     qint64 urlCount() const { return m_urls; }
@@ -46,6 +59,7 @@ private:
     DistinctResults m_results;
     qint64 m_urls = 0;
     qint64 m_failures = 0;
+    qint64 m_longLines = 0;
     FailureHandler m_onFailure;
     RegistrableDomain* m_registrable;
 };

@@ -273,6 +273,20 @@ void ParallelExtraction::addRun(const ByteInput::Run& run, const QString& source
     }
 }
 
+void ParallelExtraction::lineTooLong(const QString& source, qint64 line)
+{
+    inOrder([this, source, line] {
+        ++m_failures;
+        ++m_longLines;
+        if (m_onFailure)
+            m_onFailure(source, line, QStringLiteral("line too long"));
+    });
+    // Told now, not once more lines come: the rest of such a line may take
+    // long to skip, or never end (/dev/zero).
+    while (!m_inFlight.empty())
+        mergeReady(true);
+}
+
 void ParallelExtraction::inOrder(std::function<void()> action)
 {
     if (m_finished) {
@@ -347,6 +361,15 @@ void ParallelExtraction::merge(Chunk& chunk)
         if (m_onFailure)
             m_onFailure(chunk.source, base + line, description);
     };
+    // See BatchExtraction::maxTextResult.
+    const auto addText = [&](QStringView text, qint64 count, qint64 line) {
+        if (text.size() <= BatchExtraction::maxTextResult) {
+            m_results.add(text, count, chunk.input, base + line);
+            return;
+        }
+        ++m_longLines;
+        failed(line, QStringLiteral("line too long"));
+    };
     const auto reduceCarried = [&](const Chunk::Line& line) {
         if (line.text)
             m_carry.reduce(chunk.textOf(line), m_scratch);
@@ -359,7 +382,7 @@ void ParallelExtraction::merge(Chunk& chunk)
             reduceCarried(line);
             failed(line.number, description);
             if (line.text)
-                m_results.add(m_scratch, chunk.input, base + line.number);
+                addText(m_scratch, 1, line.number);
             else
                 m_results.addUtf8(m_asciiScratch, chunk.input, base + line.number);
         }
@@ -368,8 +391,7 @@ void ParallelExtraction::merge(Chunk& chunk)
         failed(line, description);
     for (const Chunk::Result& r : chunk.results) {
         if (r.text)
-            m_results.add(QStringView(chunk.keyTexts.data() + r.offset, r.size), r.count,
-                          chunk.input, base + r.firstLine);
+            addText(QStringView(chunk.keyTexts.data() + r.offset, r.size), r.count, r.firstLine);
         else
             m_results.addUtf8(QByteArrayView(chunk.keyBytes.data() + r.offset, r.size), r.count,
                               chunk.input, base + r.firstLine);

@@ -54,6 +54,8 @@ public:
     }
     void add(QStringView url, const QString& source, qint64 line);
     void addAscii(QByteArrayView url, const QString& source, qint64 line);
+    // As BatchExtraction's, in its place among the failure reports.
+    void lineTooLong(const QString& source, qint64 line);
     // A run of whole lines that only LF ends: cut on the workers.
     void addRun(const ByteInput::Run& run, const QString& source);
 
@@ -67,6 +69,7 @@ public:
     const DistinctResults& results() const { return m_results; }
     qint64 urlCount() const { return m_urls; }
     qint64 failureCount() const { return m_failures; }
+    qint64 longLineCount() const { return m_longLines; }
 
 private:
     struct Chunk;
@@ -99,6 +102,7 @@ private:
     Worker m_helper;               // for chunks the calling thread works
     qint64 m_urls = 0;
     qint64 m_failures = 0;
+    qint64 m_longLines = 0;
     BatchExtraction::FailureHandler m_onFailure;
 
     std::unique_ptr<Chunk> m_filling;

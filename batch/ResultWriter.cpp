@@ -113,6 +113,13 @@ void ResultWriter::appendJsonString(QByteArrayView key, ResultBytes& out)
             std::memcpy(escape + 1, "ufffd", 5);
             length = 6;
             skip = 3;
+        } else if (c == 0xEF && i + 2 < n && uchar(key[i + 1]) == 0xBB &&
+                   uchar(key[i + 2]) == 0xBF) {
+            // U+FEFF raw at the start of a string is dropped by some readers
+            // (QJsonDocument, so --merge too) as a byte-order mark.
+            std::memcpy(escape + 1, "ufeff", 5);
+            length = 6;
+            skip = 3;
         } else {
             continue;
         }

@@ -1,13 +1,28 @@
 #include "BatchCommand.h"
+#include "ResultFile.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <thread>
 
 using namespace hostrake;
+
+namespace {
+
+// Ended by a signal: the unfinished -o file goes first, then the signal's
+// own ending (the exit status tells it).
+void endBySignal(int signal)
+{
+    hostrake::ResultFile::removeUnfinished();
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -81,8 +96,13 @@ int main(int argc, char** argv)
         QStringLiteral("Reduce on N threads (default: the number of cores); the output and the "
                        "reports are the same for every N."),
         QStringLiteral("N"));
+    const QCommandLineOption maxLine(
+        QStringLiteral("max-line-length"),
+        QStringLiteral("Report a line longer than BYTES (K, M, G: binary multiples; 4K to "
+                       "2147483647, default 1G) as FILE:LINE: line too long and skip it; exit 1."),
+        QStringLiteral("BYTES"));
     parser.addOptions({output, comma, count, quiet, json, null, sort, registrable, suffixes,
-                       suffixList, ascii, merge, jobs});
+                       suffixList, ascii, merge, jobs, maxLine});
     parser.addPositionalArgument(QStringLiteral("files"),
                                  QStringLiteral("Text files of URLs; - or none reads standard "
                                                 "input."),
@@ -127,6 +147,22 @@ int main(int argc, char** argv)
                                       : int(std::max(1u, std::thread::hardware_concurrency()));
     if (!jobsValid || options.jobs < 1 || options.jobs > MaxJobs)
         conflict = "--jobs takes a number from 1 to 1024";
+    if (parser.isSet(maxLine)) {
+        QString bytes = parser.value(maxLine).trimmed().toUpper();
+        const int shift = bytes.endsWith(u'K')   ? 10
+                          : bytes.endsWith(u'M') ? 20
+                          : bytes.endsWith(u'G') ? 30
+                                                 : 0;
+        if (shift > 0)
+            bytes.chop(1);
+        bool valid = false;
+        const qint64 n = bytes.toLongLong(&valid);
+        options.maxLineBytes = valid && n > 0 && n <= (qint64(1) << (31 - shift)) ? n << shift : -1;
+        // A result is stored with a 31-bit length: no line may reach 2 GiB.
+        if (options.maxLineBytes < hostrake::ByteLineReader::MinMaxLineBytes ||
+            options.maxLineBytes >= qint64(1) << 31)
+            conflict = "--max-line-length takes a size from 4K to 2147483647 bytes";
+    }
     if (conflict) {
         std::fprintf(stderr, "hostrake-batch: %s\n", conflict);
         return 2;
@@ -156,6 +192,11 @@ int main(int argc, char** argv)
     if (parser.isSet(output) && options.outputPath.isEmpty()) {
         std::fputs("hostrake-batch: -o needs a file name\n", stderr);
         return 2;
+    }
+    // A signal the caller ignores (a background job's SIGINT) stays ignored.
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        if (std::signal(signal, endBySignal) == SIG_IGN)
+            std::signal(signal, SIG_IGN);
     }
     return BatchCommand(options).run();
 }

@@ -9,8 +9,11 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 dir="${FUZZ_BUILD:-$root/build-fuzz}"
 CXX="${CXX:-clang++}" cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DHOSTRAKE_FUZZ=ON -DBUILD_TESTING=OFF
-cmake --build "$dir" -j2 --target fuzz_domain fuzz_line_reader fuzz_distinct_results
-for target in fuzz_domain fuzz_line_reader fuzz_distinct_results; do
+targets="fuzz_domain fuzz_line_reader fuzz_distinct_results fuzz_merge fuzz_json_string fuzz_registrable
+    fuzz_skin_braces"
+# shellcheck disable=SC2086
+cmake --build "$dir" -j2 --target $targets
+for target in $targets; do
     corpus="$root/fuzz/corpus/$target"
     work="$dir/corpus/$target"
     mkdir -p "$corpus" "$work"

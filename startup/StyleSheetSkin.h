@@ -22,11 +22,11 @@ public:
 
     const QString& styleSheet() const { return m_sheet; }
 
-private:
     // True when the braces of a style sheet pair up outside /* comments */
     // and quoted strings.
     static bool bracesBalanced(const QString& sheet);
 
+private:
     QString m_sheet;
     bool m_damaged = false;
     quint32 m_options = 0;

@@ -27,6 +27,7 @@ public:
         QByteArrayView ascii; // the line's bytes, when they are all ASCII
         QStringView text;     // otherwise the decoded line
         qint64 number;        // from 1
+        bool tooLong;         // longer than maxLineBytes: no bytes, no text
     };
 
     // A line past ASCII of a run, decoded.
@@ -58,6 +59,10 @@ public:
         QByteArrayView run;
         if (!fill(run))
             return false;
+        if (m_bytes.lineTooLong()) {
+            visit(Line{{}, {}, m_numbering.lineWithoutText() + m_skipped, true});
+            return true;
+        }
         if (m_bytes.encoding().isUtf16()) {
             cutText(visit);
             return true;
@@ -74,7 +79,7 @@ public:
             }
         }
         m_numbering.cut(run, [&](QByteArrayView bytes, qint64 number, bool ascii) {
-            Line line{{}, {}, number + m_skipped};
+            Line line{{}, {}, number + m_skipped, false};
             if (ascii) {
                 line.ascii = bytes;
             } else {
@@ -88,6 +93,11 @@ public:
 
     const FileEncoding& encoding() const { return m_bytes.encoding(); }
     QString errorString() const { return m_bytes.errorString(); }
+    // See ByteLineReader.
+    void setMaxLineBytes(qint64 bytes)
+    {
+        m_bytes.setMaxLineBytes(bytes);
+    }
 
 private:
     void decodeRun(QByteArrayView run, bool hasHigh);
@@ -95,7 +105,7 @@ private:
     template <class Visit> void cutText(Visit& visit)
     {
         m_numbering.cut(m_decoded, [&](QStringView text, qint64 number) {
-            visit(Line{{}, text, number});
+            visit(Line{{}, text, number, false});
         });
     }
 

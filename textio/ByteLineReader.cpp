@@ -17,8 +17,14 @@ constexpr qsizetype HeadBytes = 4096;
 
 ByteLineReader::ByteLineReader(QIODevice& device, qint64 blockSize)
     : m_device(device)
-    , m_blockSize(qMax<qint64>(blockSize, 1))
+    , m_blockSize(qBound<qint64>(1, blockSize, DefaultMaxLineBytes))
 {
+}
+
+void ByteLineReader::setMaxLineBytes(qint64 bytes)
+{
+    m_maxLine = qMax(bytes, MinMaxLineBytes);
+    m_blockSize = qMin(m_blockSize, m_maxLine);
 }
 
 // Reads one block after the bytes held; false at the end of the input or on
@@ -44,6 +50,8 @@ bool ByteLineReader::fill()
         qint64 size = qMax(qint64(m_buffer.size()) * 2, qint64(m_end) + wanted);
         if (left > 0)
             size = qMin(size, m_end + left);
+        // No more than a line at the limit and the reads around it need.
+        size = qMin(size, qMax(qint64(m_end) + wanted, m_maxLine + 2 * m_blockSize));
         m_buffer.grow(qsizetype(size));
     }
     const qint64 got = m_device.read(m_buffer.data() + m_end, wanted);
@@ -89,9 +97,58 @@ qsizetype ByteLineReader::lastLineEnd() const
     return -1;
 }
 
+// The first CR or LF at or after from (a unit in UTF-16), or -1.
+qsizetype ByteLineReader::firstLineEnd(qsizetype from) const
+{
+    const char* const data = m_buffer.constData();
+    if (!m_encoding.isUtf16()) {
+        for (qsizetype i = from; i < m_end; ++i) {
+            if (data[i] == '\n' || data[i] == '\r')
+                return i;
+        }
+        return -1;
+    }
+    const bool littleEndian =
+        m_encoding.kind() == FileEncoding::Utf16LE || m_encoding.kind() == FileEncoding::Utf16LEBom;
+    for (qsizetype i = m_begin + (qMax(from, m_begin) - m_begin + 1) / 2 * 2; i + 1 < m_end;
+         i += 2) {
+        const char16_t u = littleEndian ? char16_t(uchar(data[i]) | uchar(data[i + 1]) << 8)
+                                        : char16_t(uchar(data[i]) << 8 | uchar(data[i + 1]));
+        if (u == u'\n' || u == u'\r')
+            return i;
+    }
+    return -1;
+}
+
+// Drops the held bytes of a line too long, up to its line end if that has
+// been read; false while the end is still to come.
+bool ByteLineReader::skipLongLine()
+{
+    const qsizetype end = firstLineEnd(m_begin);
+    if (end >= 0) {
+        m_begin = m_scan = end;
+        m_skipping = false;
+        return true;
+    }
+    // All of it goes but an odd byte of UTF-16, half of the next unit; the
+    // memory the line took goes back too.
+    const bool odd = m_encoding.isUtf16() && (m_end - m_begin) % 2 != 0;
+    const char last = odd ? m_buffer.constData()[m_end - 1] : 0;
+    if (m_buffer.size() > 4 * m_blockSize) {
+        m_buffer.release();
+        m_buffer.grow(qsizetype(m_blockSize) + 1);
+        m_end = odd ? 1 : 0;
+        if (odd)
+            m_buffer.data()[0] = last;
+    }
+    m_begin = m_scan = m_end - (odd ? 1 : 0);
+    return false;
+}
+
 bool ByteLineReader::next(QByteArrayView& wholeLines)
 {
     wholeLines = {};
+    m_tooLong = false;
     if (m_ended && m_begin == m_end)
         return false;
     if (!m_started) {
@@ -101,7 +158,31 @@ bool ByteLineReader::next(QByteArrayView& wholeLines)
         m_begin = m_scan = m_encoding.start(QByteArrayView(m_buffer.constData(), m_end), m_ended);
         m_started = true;
     }
+    // Reports the line that starts at m_begin as too long.
+    auto tooLong = [this] {
+        m_tooLong = m_skipping = true;
+        skipLongLine();
+        return true;
+    };
     for (;;) {
+        if (m_skipping && !skipLongLine()) {
+            if (m_ended)
+                return false;
+            if (!fill()) {
+                if (m_failed)
+                    return false;
+                m_ended = true;
+            }
+            return true; // nothing to hand out: the caller may yield meanwhile
+        }
+        // Reads are no larger than the limit, so only a line that spans
+        // reads can pass it: the first one held, whose bytes before m_scan
+        // hold no line end.
+        if (m_end - m_begin > m_maxLine) {
+            const qsizetype first = firstLineEnd(qMax(m_scan, m_begin));
+            if (first < 0 || first - m_begin > m_maxLine)
+                return tooLong();
+        }
         if (m_ended) {
             wholeLines = QByteArrayView(m_buffer.constData() + m_begin, m_end - m_begin);
             m_begin = m_end;

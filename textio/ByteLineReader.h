@@ -30,7 +30,21 @@ public:
 
     // Gives the next run (valid until the next call). Returns false once the
     // input has ended and every byte was handed out, or when a read failed.
+    // When it returns true with lineTooLong() set, the run is empty and the
+    // line that starts here is longer than maxLineBytes(): its bytes are
+    // dropped as they come (with empty runs after each read, so a caller may
+    // yield), and the run after them starts with its line end.
     bool next(QByteArrayView& wholeLines);
+
+    // Lines longer than this many bytes (CR and LF excluded) are reported and
+    // skipped, so that memory stays bounded on endless input such as
+    // /dev/zero. Reads are made no larger, so that a line within one read
+    // cannot pass unseen.
+    static constexpr qint64 DefaultMaxLineBytes = qint64(1) << 30;
+    static constexpr qint64 MinMaxLineBytes = 4096;
+    void setMaxLineBytes(qint64 bytes);
+    qint64 maxLineBytes() const { return m_maxLine; }
+    bool lineTooLong() const { return m_tooLong; }
 
     // True once the run last handed out is the last of the input.
     bool atEnd() const { return m_ended; }
@@ -44,6 +58,8 @@ public:
 private:
     bool fill();
     qsizetype lastLineEnd() const;
+    qsizetype firstLineEnd(qsizetype from) const;
+    bool skipLongLine();
 
     QIODevice& m_device;
     qint64 m_blockSize;
@@ -55,6 +71,9 @@ private:
     bool m_started = false;
     bool m_ended = false;
     bool m_failed = false;
+    qint64 m_maxLine = DefaultMaxLineBytes;
+    bool m_tooLong = false;  // the last call reported a line too long
+    bool m_skipping = false; // dropping the bytes of such a line
     QString m_error;
 };
 

@@ -30,6 +30,19 @@ HugeBuffer::~HugeBuffer()
     std::free(m_data);
 }
 
+void HugeBuffer::release()
+{
+#if defined(Q_OS_LINUX)
+    if (m_mapped)
+        munmap(m_data, size_t(m_size));
+    else
+#endif
+        std::free(m_data);
+    m_data = nullptr;
+    m_size = 0;
+    m_mapped = false;
+}
+
 void HugeBuffer::grow(qsizetype size)
 {
     if (size <= m_size)

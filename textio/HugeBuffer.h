@@ -24,6 +24,8 @@ public:
     // Grows to size bytes (never shrinks); the bytes held stay. Throws
     // std::bad_alloc when the memory is not there.
     void grow(qsizetype size);
+    // Gives all the memory back; the buffer is empty.
+    void release();
 
 private:
     char* m_data = nullptr;

@@ -11,8 +11,13 @@ LineBlockReader::LineBlockReader(QIODevice& device, qint64 blockSize)
 
 bool LineBlockReader::nextRun(QByteArrayView& run)
 {
-    if (m_bytes.next(run))
-        return true;
+    while (m_bytes.next(run)) {
+        if (!m_bytes.lineTooLong())
+            return true;
+        const qint64 number = m_numbering.lineWithoutText();
+        if (m_longLines++ == 0)
+            m_firstLongLine = number;
+    }
     if (m_bytes.failed())
         throw RuntimeFailure(FailureNumber::DeviceIOError, QStringLiteral("Device I/O error"));
     return false;

@@ -41,12 +41,21 @@ public:
     const FileEncoding& encoding() const { return m_bytes.encoding(); }
     QString errorString() const { return m_bytes.errorString(); }
 
+    // Lines longer than ByteLineReader's limit are skipped, not handed out;
+    // these tell how many and the number of the first.
+    void setMaxLineBytes(qint64 bytes) { m_bytes.setMaxLineBytes(bytes); }
+    qint64 maxLineBytes() const { return m_bytes.maxLineBytes(); }
+    qint64 longLines() const { return m_longLines; }
+    qint64 firstLongLine() const { return m_firstLongLine; }
+
 private:
     bool nextRun(QByteArrayView& run);
 
     ByteLineReader m_bytes;
     QString m_text; // the lines of the current run, its memory reused
     LineNumbering m_numbering;
+    qint64 m_longLines = 0;
+    qint64 m_firstLongLine = 0;
 };
 
 // Cuts text into its non-empty lines at every CR and every LF.

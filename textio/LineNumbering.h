@@ -96,6 +96,13 @@ public:
     qint64 number() const { return m_number; }
     // The last unit read was a CR: an LF right after it ends no new line.
     bool afterCr() const { return m_afterCr; }
+    // A line whose text is not kept (one too long to hold) still counts as a
+    // line: returns its number.
+    qint64 lineWithoutText()
+    {
+        m_afterCr = false;
+        return m_number;
+    }
 
     // Calls onLine(QStringView line, qint64 number) for every non-empty piece
     // of text between CRs and LFs; the last piece is a line too.

@@ -4,13 +4,18 @@
 #include "RuntimeFailure.h"
 
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstring>
 #include <future>
 #include <system_error>
 
@@ -22,42 +27,84 @@ namespace {
 constexpr int BadFileNameOrNumber = 52;
 constexpr int DiskFull = 61;
 
+QString reason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
 RuntimeFailure notOpen()
 {
     return {BadFileNameOrNumber, QStringLiteral("Bad file name or number")};
 }
 
-RuntimeFailure openFailure(const QFileDevice& file)
+RuntimeFailure openFailure(int error)
 {
-    return {FailureNumber::PathFileAccessError, file.errorString()};
+    return {FailureNumber::PathFileAccessError, reason(error)};
 }
 
-RuntimeFailure writeFailure(const QFileDevice& file)
+RuntimeFailure writeFailure(int error)
 {
-    return {file.error() == QFileDevice::ResourceError ? DiskFull : FailureNumber::DeviceIOError,
-            file.errorString()};
+    return {error == ENOSPC || error == EDQUOT ? DiskFull : FailureNumber::DeviceIOError,
+            reason(error)};
 }
 
-// True for an existing entry that is neither a regular file nor a folder:
-// a character device such as /dev/full, a pipe or a socket.
-bool isSpecialFile(const QString& path)
+// The names of the temporary files that exist on the disk and are not yet
+// renamed over their targets, for removeUnfinished(). A slot is free (0),
+// being filled (1) or holds a name (2); a signal handler reads only names.
+constexpr int NameSlots = 16;
+char g_names[NameSlots][PATH_MAX];
+std::atomic<int> g_slotState[NameSlots];
+
+int rememberName(const QByteArray& name) noexcept
 {
-    const QFileInfo info(path);
-    return info.exists() && !info.isFile() && !info.isDir();
+    if (name.size() >= PATH_MAX)
+        return -1;
+    for (int i = 0; i < NameSlots; ++i) {
+        int free = 0;
+        if (g_slotState[i].compare_exchange_strong(free, 1)) {
+            std::memcpy(g_names[i], name.constData(), size_t(name.size()) + 1);
+            g_slotState[i].store(2);
+            return i;
+        }
+    }
+    return -1; // not remembered: only a signal could leave it behind
+}
+
+void forgetName(int& slot) noexcept
+{
+    if (slot >= 0)
+        g_slotState[slot].store(0);
+    slot = -1;
+}
+
+// target plus a dot and six random letters or digits.
+QByteArray temporaryName(const QByteArray& target)
+{
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QByteArray name = target + '.';
+    for (int i = 0; i < 6; ++i)
+        name += letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)];
+    return name;
+}
+
+QByteArray folderOf(const QByteArray& path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0)
+        return ".";
+    return slash == 0 ? QByteArray("/") : path.first(slash);
 }
 
 // Gives the new file that is about to replace the target the target's owner
 // (where the user may set it: others refuse with EPERM, which leaves the new
-// file the user's own) and its permission bits, which QSaveFile would
-// otherwise rebuild from what the current user may do (a read-only file saved
-// by the superuser came back writable). Set-id and sticky bits are not
-// carried over to new content. A target that does not exist yet keeps the
-// new file's own mode.
-void keepOwnerAndMode(const QString& target, int newFile)
+// file the user's own) and its permission bits, which would otherwise come
+// from the umask (a read-only file saved by the superuser came back
+// writable). Set-id and sticky bits are not carried over to new content. A
+// target that does not exist yet keeps the new file's own mode.
+void keepOwnerAndMode(const QByteArray& target, int newFile)
 {
     struct stat old {};
-    if (newFile < 0 || ::stat(QFile::encodeName(target).constData(), &old) != 0 ||
-        !S_ISREG(old.st_mode))
+    if (::stat(target.constData(), &old) != 0 || !S_ISREG(old.st_mode))
         return;
     // Owner first: a change of owner may clear mode bits.
     if (::fchown(newFile, old.st_uid, old.st_gid) != 0 &&
@@ -84,38 +131,74 @@ void ResultFile::open()
 {
     discard();
     m_written = 0;
-    constexpr QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Unbuffered;
-    if (isSpecialFile(m_path)) {
-        // A temporary file renamed over it would put a regular file in the
-        // device's place wherever the folder is writable (as /dev is for the
-        // superuser): write to it in place.
-        auto file = std::make_unique<QFile>(m_path);
-        if (!file->open(mode))
-            throw openFailure(*file);
-        m_file = std::move(file);
+    m_target = QFile::encodeName(m_path);
+    if (m_target.isEmpty())
+        throw openFailure(ENOENT);
+    struct stat st {};
+    const bool exists = ::stat(m_target.constData(), &st) == 0;
+    if (exists && S_ISDIR(st.st_mode))
+        throw openFailure(EISDIR);
+    if (exists && !S_ISREG(st.st_mode)) {
+        // A device or a pipe: a temporary file renamed over it would put a
+        // regular file in its place wherever the folder is writable (as /dev
+        // is for the superuser), so it is written in place.
+        const int fd = ::open(m_target.constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0)
+            throw openFailure(errno);
+        m_fd = fd;
+        m_direct = true;
         return;
     }
-    auto file = std::make_unique<QSaveFile>(m_path);
-    file->setDirectWriteFallback(true);
-    if (!file->open(mode))
-        throw openFailure(*file);
-    m_file = std::move(file);
+    // A read-only file is not replaced, although its folder would allow it.
+    if (exists && ::access(m_target.constData(), W_OK) != 0)
+        throw openFailure(errno);
+
+    const QByteArray folder = folderOf(m_target);
+    int error = fault(Step::Create);
+    if (error == 0) {
+        // Unnamed until commit: a process killed while writing leaves nothing.
+        m_fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        m_anonymous = m_fd >= 0;
+        error = m_fd >= 0 ? 0 : errno;
+        // File systems without unnamed files get a named one.
+        for (int tries = 0;
+             m_fd < 0 && tries < 100 &&
+             (error == EOPNOTSUPP || error == EISDIR || error == EINVAL || error == EEXIST);
+             ++tries) {
+            m_temporary = temporaryName(m_target);
+            m_slot = rememberName(m_temporary);
+            m_fd = ::open(m_temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            error = m_fd >= 0 ? 0 : errno;
+            if (m_fd < 0) {
+                forgetName(m_slot);
+                m_temporary.clear();
+            }
+        }
+    }
+    if (m_fd < 0) {
+        throw RuntimeFailure(FailureNumber::PathFileAccessError,
+                             QStringLiteral("Cannot create a temporary file in %1: %2")
+                                 .arg(QFile::decodeName(folder), reason(error)));
+    }
 }
 
 void ResultFile::write(const char* data, qsizetype size)
 {
-    if (!m_file)
+    if (m_fd < 0)
         throw notOpen();
-    if (size == 0)
-        return;
-    // A short write (the disk filled part-way) sets no error; writing the
-    // rest then fails with the system's reason ("No space left on device").
+    // A short write (the disk filled part-way) is followed by one for the
+    // rest, which then fails with the system's reason.
     while (size > 0) {
-        const qint64 written = m_file->write(data, size);
+        const int injected = fault(Step::Write);
+        const ssize_t written =
+            injected != 0 ? (errno = injected, -1)
+                          : ::write(m_fd, data, size_t(qMin<qsizetype>(size, qsizetype(1) << 30)));
+        if (written < 0 && errno == EINTR)
+            continue;
         if (written <= 0) {
-            const RuntimeFailure failure = writeFailure(*m_file);
+            const int error = written < 0 ? errno : EIO;
             discard();
-            throw failure;
+            throw writeFailure(error);
         }
         data += written;
         size -= written;
@@ -125,31 +208,26 @@ void ResultFile::write(const char* data, qsizetype size)
 
 void ResultFile::commit()
 {
-    if (!m_file)
+    if (m_fd < 0)
         throw notOpen();
-    if (auto* save = qobject_cast<QSaveFile*>(m_file.get()))
-        keepOwnerAndMode(m_path, save->handle());
-    afterFinish(finish(*m_file));
+    afterFinish(finish());
 }
 
 void ResultFile::commit(EventPump& pump)
 {
-    if (!m_file)
+    if (m_fd < 0)
         throw notOpen();
     if (m_written <= BackgroundFinishBytes) {
         commit();
         return;
     }
-    if (auto* save = qobject_cast<QSaveFile*>(m_file.get()))
-        keepOwnerAndMode(m_path, save->handle());
     // Only the worker touches the file until it is done; the caller waits
-    // for it, so the file outlives the worker's use of it.
-    QFileDevice* file = m_file.get();
-    std::future<bool> done;
+    // for it, so the object outlives the worker's use of it.
+    std::future<int> done;
     try {
-        done = std::async(std::launch::async, [file] { return finish(*file); });
+        done = std::async(std::launch::async, [this] { return finish(); });
     } catch (const std::system_error&) {
-        afterFinish(finish(*file)); // no thread to be had: finish here
+        afterFinish(finish()); // no thread to be had: finish here
         return;
     }
     while (done.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
@@ -157,41 +235,89 @@ void ResultFile::commit(EventPump& pump)
     afterFinish(done.get());
 }
 
-bool ResultFile::finish(QFileDevice& file)
+int ResultFile::finish() noexcept
 {
-    // A QSaveFile flushes the temporary file to the disk and renames it over
-    // the target; a failed rename leaves the target as it was and removes
-    // the temporary file.
-    if (auto* save = qobject_cast<QSaveFile*>(&file))
-        return save->commit();
-    file.close();
-    return file.error() == QFileDevice::NoError;
+    auto closeFile = [this]() {
+        const int injected = fault(Step::Close);
+        const int result = ::close(m_fd);
+        m_fd = -1;
+        return injected != 0 ? injected : result != 0 && errno != EINTR ? errno : 0;
+    };
+    if (m_direct)
+        return closeFile();
+    keepOwnerAndMode(m_target, m_fd);
+    // The content must be on the disk before it replaces the old one: after
+    // a crash the name would otherwise point at a file cut short or empty.
+    int error = fault(Step::Sync);
+    if (error == 0 && ::fdatasync(m_fd) != 0 && errno != EINVAL)
+        error = errno; // EINVAL: the file system has nothing to flush
+    if (error != 0)
+        return error;
+    if (m_anonymous) {
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
+        error = EEXIST;
+        for (int tries = 0; error == EEXIST && tries < 100; ++tries) {
+            m_temporary = temporaryName(m_target);
+            m_slot = rememberName(m_temporary);
+            error = fault(Step::Link);
+            if (error == 0 && ::linkat(AT_FDCWD, self.constData(), AT_FDCWD,
+                                       m_temporary.constData(), AT_SYMLINK_FOLLOW) != 0)
+                error = errno;
+            if (error != 0) {
+                forgetName(m_slot);
+                m_temporary.clear();
+            }
+        }
+        if (error != 0)
+            return error;
+    }
+    if ((error = closeFile()) != 0)
+        return error;
+    error = fault(Step::Rename);
+    if (error == 0 && ::rename(m_temporary.constData(), m_target.constData()) != 0)
+        error = errno;
+    if (error != 0)
+        return error;
+    forgetName(m_slot);
+    m_temporary.clear();
+    // The rename itself reaches the disk with its folder; the new content is
+    // in place whether or not this succeeds.
+    const int folder = ::open(folderOf(m_target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+    return 0;
 }
 
-void ResultFile::afterFinish(bool done)
+void ResultFile::afterFinish(int error)
 {
-    if (!done) {
-        const RuntimeFailure failure = writeFailure(*m_file);
-        m_file.reset();
-        throw failure;
+    if (error != 0) {
+        discard();
+        throw writeFailure(error);
     }
-    m_file.reset();
+    discard();
 }
 
 void ResultFile::discard() noexcept
 {
-    if (!m_file)
-        return;
-    if (auto* save = qobject_cast<QSaveFile*>(m_file.get())) {
-        // cancelWriting() then commit() removes the temporary file, or just
-        // closes the target when it was opened in place; it is the documented
-        // way to give up a QSaveFile without touching the target.
-        save->cancelWriting();
-        save->commit();
-    } else {
-        m_file->close();
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    if (!m_temporary.isEmpty())
+        ::unlink(m_temporary.constData());
+    m_temporary.clear();
+    forgetName(m_slot);
+    m_anonymous = false;
+    m_direct = false;
+}
+
+void ResultFile::removeUnfinished() noexcept
+{
+    for (int i = 0; i < NameSlots; ++i) {
+        if (g_slotState[i].load() == 2)
+            ::unlink(g_names[i]);
     }
-    m_file.reset();
 }
 
 } // namespace hostrake

@@ -1,8 +1,10 @@
 #include "BatchCommand.h"
+#include "BatchExtraction.h"
 #include "DistinctResults.h"
 #include "ExtractionRun.h"
 #include "Fakes.h"
 #include "FileToList.h"
+#include "ParallelExtraction.h"
 #include "ResultBytes.h"
 #include "UrlGenerator.h"
 
@@ -92,6 +94,10 @@ private Q_SLOTS:
     void outputKeptWhenAnInputFails();
     void usageErrorsExitWithTwo();
     void outputIsReplacedOnlyWhenComplete();
+    void outputKeptWhenFinishingFails_data();
+    void outputKeptWhenFinishingFails();
+    void resultPastStorableLengthIsALineTooLong_data();
+    void resultPastStorableLengthIsALineTooLong();
     void pipelineModes_data();
     void pipelineModes();
     void piecesMergedGiveOneRun();
@@ -324,7 +330,9 @@ void TestBatch::usageErrorsExitWithTwo()
                                     {QStringLiteral("--jobs=0")},
                                     {QStringLiteral("--jobs"), QStringLiteral("-2")},
                                     {QStringLiteral("--jobs=four")},
-                                    {QStringLiteral("--jobs=99999999999")}};
+                                    {QStringLiteral("--jobs=99999999999")},
+                                    {QStringLiteral("--max-line-length=4095")},
+                                    {QStringLiteral("--max-line-length=2G")}};
     for (const QStringList& arguments : usages) {
         QProcess p;
         p.start(batchProgram(), arguments);
@@ -369,6 +377,100 @@ void TestBatch::outputIsReplacedOnlyWhenComplete()
     }
 }
 
+void TestBatch::outputKeptWhenFinishingFails_data()
+{
+    QTest::addColumn<QByteArray>("variable");
+    QTest::addColumn<QByteArray>("call");
+    QTest::newRow("flush to disk fails") << QByteArray("HOSTRAKE_FAIL") << QByteArray("fdatasync");
+    QTest::newRow("naming the new file fails")
+        << QByteArray("HOSTRAKE_FAIL") << QByteArray("linkat");
+    QTest::newRow("rename fails") << QByteArray("HOSTRAKE_FAIL") << QByteArray("rename");
+    QTest::newRow("SIGTERM before the rename")
+        << QByteArray("HOSTRAKE_SIGNAL_AT") << QByteArray("rename");
+}
+
+// A failure while the new file is finished (made with a preloaded shim) is
+// reported with the system's reason and exit 1; SIGTERM ends the command by
+// the signal. Either way the old file stays and no temporary file is left.
+void TestBatch::outputKeptWhenFinishingFails()
+{
+    QFETCH(QByteArray, variable);
+    QFETCH(QByteArray, call);
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("in.txt"));
+    writeFile(in, "http://www.a.org/\n");
+    const QString out = dir.filePath(QStringLiteral("out.txt"));
+    writeFile(out, "old\r\n");
+    const QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+
+    QProcess p;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(FAULT_SHIM));
+    environment.insert(QString::fromLatin1(variable), QString::fromLatin1(call));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       environment.value(QStringLiteral("ASAN_OPTIONS")) +
+                           QStringLiteral(":verify_asan_link_order=0"));
+    p.setProcessEnvironment(environment);
+    p.start(batchProgram(), {QStringLiteral("-o"), out, in});
+    QVERIFY(p.waitForFinished());
+    if (variable == "HOSTRAKE_FAIL") {
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 1);
+        const QByteArray err = p.readAllStandardError();
+        QVERIFY2(err.endsWith(": Input/output error\n"), err.constData());
+    } else {
+        QCOMPARE(p.exitStatus(), QProcess::CrashExit);
+    }
+    QCOMPARE(readAll(out), QByteArray("old\r\n"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), files);
+}
+
+void TestBatch::resultPastStorableLengthIsALineTooLong_data()
+{
+    QTest::addColumn<int>("jobs"); // 0: BatchExtraction
+    QTest::newRow("one thread") << 0;
+    QTest::newRow("two jobs") << 2;
+}
+
+// A result text longer than the results can store (2 GiB of UTF-8, here
+// lowered to 8 code units) is reported as a line too long and kept out.
+void TestBatch::resultPastStorableLengthIsALineTooLong()
+{
+    QFETCH(int, jobs);
+    const qsizetype storable = BatchExtraction::maxTextResult;
+    BatchExtraction::maxTextResult = 8;
+    QStringList reports;
+    const auto report = [&](const QString& source, qint64 line, const QString& description) {
+        reports.append(source + ':' + QString::number(line) + ": " + description);
+    };
+    const QStringList urls{u"http://www.\u00e9.org/"_qs,
+                           u"http://www.\u00e9\u00e9\u00e9\u00e9\u00e9.com/"_qs,
+                           u"http://www.\u00e9.org/x"_qs};
+    QStringList results;
+    qint64 longLines = 0;
+    auto run = [&](auto& extraction) {
+        extraction.setFailureHandler(report);
+        for (int i = 0; i < urls.size(); ++i)
+            extraction.add(urls[i], QStringLiteral("f"), i + 1);
+        if constexpr (std::is_same_v<std::decay_t<decltype(extraction)>, ParallelExtraction>)
+            extraction.finish();
+        extraction.results().forEach(
+            [&](const DistinctResults::Result& r) { results.append(r.text()); });
+        longLines = extraction.longLineCount();
+    };
+    if (jobs == 0) {
+        BatchExtraction extraction;
+        run(extraction);
+    } else {
+        ParallelExtraction extraction(jobs, false, false);
+        run(extraction);
+    }
+    BatchExtraction::maxTextResult = storable;
+    QCOMPARE(reports, QStringList{"f:2: line too long"});
+    QCOMPARE(results, QStringList{u"\u00e9.org"_qs});
+    QCOMPARE(longLines, 1);
+}
+
 void TestBatch::pipelineModes_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -405,6 +507,12 @@ void TestBatch::pipelineModes_data()
         << QByteArray("{\"result\":\"\\\"\\\\\\u0001\\t\\u0000\xC3\xA9\",\"count\":1,\"file\":\"-"
                       "\",\"line\":1}\n"
                       "{\"result\":\"\\ufffdx\",\"count\":1,\"file\":\"-\",\"line\":3}\n")
+        << QByteArray() << 0;
+    QTest::newRow("JSON escapes U+FEFF, which readers drop at a string's start")
+        << QStringList{"--json"}
+        << QByteArray("http://w.\xEF\xBB\xBF"
+                      "a/\n")
+        << QByteArray("{\"result\":\"\\ufeffa\",\"count\":1,\"file\":\"-\",\"line\":1}\n")
         << QByteArray() << 0;
     QTest::newRow("registrable domains")
         << QStringList{"--registrable", "--count", "--quiet"}
@@ -483,6 +591,20 @@ void TestBatch::pipelineModes_data()
     QTest::newRow("unknown rules")
         << QStringList{"--registrable", "--suffixes=private"} << QByteArray() << QByteArray()
         << QByteArray("hostrake-batch: --suffixes takes all or icann\n") << 2;
+    // Skipped without being kept, in their place among the reports; a line
+    // of exactly the limit is read.
+    const QByteArray tooLong = "http://www." + QByteArray(5000, 'a') + ".com/";
+    const QByteArray atLimit = "http://www.b.org/" + QByteArray(4096 - 17, 'x');
+    for (const char* jobs : {"--jobs=1", "--jobs=2"}) {
+        QTest::addRow("line too long, %s", jobs)
+            << QStringList{"--max-line-length=4k", jobs}
+            << "http://www.a.org/\n" + tooLong + "\r\nhttp://\n" + atLimit + "\n" + tooLong
+            << QByteArray("a.org\n\nb.org\n")
+            << QByteArray("hostrake-batch: (standard input):2: line too long\nhostrake-batch: "
+                          "(standard input):3: Subscript out of range\nhostrake-batch: (standard "
+                          "input):5: line too long\n")
+            << 1;
+    }
     QTest::newRow("merge counts") << QStringList{"--merge", "--count"}
                                   << QByteArray("a\t2\nb\t1\r\na\t3\nc\td\t1\n\t4\n")
                                   << QByteArray("a\t5\nb\t1\nc\td\t1\n\t4\n") << QByteArray() << 0;

@@ -24,9 +24,11 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolTip>
+#include <sys/stat.h>
 
 using namespace hostrake;
 
@@ -245,6 +247,7 @@ void TestForm1::handCursorFile_data()
     QTest::newRow("absent") << QByteArray() << false;
     QTest::newRow("cursor file") << cursorFile() << true;
     QTest::newRow("unreadable as a cursor") << QByteArray("not a cursor") << false;
+    QTest::newRow("a FIFO, never opened") << QByteArray("|") << false;
 }
 
 void TestForm1::handCursorFile()
@@ -252,8 +255,11 @@ void TestForm1::handCursorFile()
     QFETCH(QByteArray, content);
     QFETCH(bool, custom);
     Harness h;
-    if (!content.isEmpty()) {
-        QFile f(h.folder.filePath(QStringLiteral("HAND-M.CUR")));
+    const QString cursorPath = h.folder.filePath(QStringLiteral("HAND-M.CUR"));
+    if (content == "|") {
+        QCOMPARE(::mkfifo(QFile::encodeName(cursorPath).constData(), 0600), 0);
+    } else if (!content.isEmpty()) {
+        QFile f(cursorPath);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(content);
     }

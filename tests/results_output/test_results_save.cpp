@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include <unistd.h>
@@ -89,7 +91,6 @@ private Q_SLOTS:
     void failedSaveReportsOnceAndKeepsOldFile_data();
     void failedSaveReportsOnceAndKeepsOldFile();
     void fullDeviceStopsWritingAtTheFailingBlock();
-    void writableFileInReadOnlyFolder();
     void writesTheListAsItWasWhenCounted_data();
     void writesTheListAsItWasWhenCounted();
     void clearResultsLeavesUrlListAlone();
@@ -252,8 +253,38 @@ void TestResultsSave::failedSaveReportsOnceAndKeepsOldFile_data()
             << kind << "became a folder" << (kind == TextFile ? 140 : 142) << 3;
         QTest::addRow("%s, old file became a folder, long list", name)
             << kind << "became a folder" << (kind == TextFile ? 140 : 142) << 600000;
+        // Writing in place could leave the old file cut short: refused.
+        QTest::addRow("%s, writable file in a read-only folder", name)
+            << kind << "read-only folder" << 130 << 3;
+        // Each step of the writer failing with EIO.
+        const int last = kind == TextFile ? 140 : 142;
+        QTest::addRow("%s, no temporary file", name) << kind << "Create" << 130 << 3;
+        QTest::addRow("%s, write fails", name) << kind << "Write" << 140 << 3;
+        QTest::addRow("%s, flush to disk fails", name) << kind << "Sync" << last << 3;
+        QTest::addRow("%s, flush to disk fails, long list", name)
+            << kind << "Sync" << last << 600000;
+        QTest::addRow("%s, naming the temporary file fails", name) << kind << "Link" << last << 3;
+        QTest::addRow("%s, close fails", name) << kind << "Close" << last << 3;
+        QTest::addRow("%s, rename fails", name) << kind << "Rename" << last << 3;
+        // What closing the window does before it ends the process.
+        QTest::addRow("%s, unfinished files removed before the rename", name)
+            << kind << "removed" << last << 3;
     }
 }
+
+namespace {
+ResultFile::Step g_failing;
+int failWithEio(ResultFile::Step step)
+{
+    return step == g_failing ? EIO : 0;
+}
+int removeBeforeRename(ResultFile::Step step)
+{
+    if (step == ResultFile::Step::Rename)
+        ResultFile::removeUnfinished();
+    return 0;
+}
+} // namespace
 
 // Exactly one report, with the number of the step that failed; the old file
 // keeps its content; the pointer is reset as usual.
@@ -277,9 +308,23 @@ void TestResultsSave::failedSaveReportsOnceAndKeepsOldFile()
         QVERIFY(QDir(folder()).mkdir(QStringLiteral("sub")));
     } else if (setup == "full device") {
         target = QStringLiteral("/dev/full");
+    } else if (setup == "read-only folder") {
+        if (::geteuid() == 0)
+            QSKIP("folder permissions do not stop a privileged user");
+        QVERIFY(QDir(folder()).mkdir(QStringLiteral("locked")));
+        target = path(QStringLiteral("locked/out.txt"));
+        writeFile(target, old);
+        QFile::setPermissions(path(QStringLiteral("locked")), QFile::ReadOwner | QFile::ExeOwner);
     } else {
         writeFile(target, old);
     }
+    static const QStringList steps{"Create", "Write", "Sync", "Link", "Close", "Rename"};
+    if (steps.contains(setup)) {
+        g_failing = ResultFile::Step(steps.indexOf(setup));
+        ResultFile::setFaultHook(failWithEio);
+    }
+    if (setup == "removed")
+        ResultFile::setFaultHook(removeBeforeRename);
     FakeWindow w;
     QStringList items;
     for (int i = 0; i < count; ++i)
@@ -293,11 +338,27 @@ void TestResultsSave::failedSaveReportsOnceAndKeepsOldFile()
         }
     };
     save(w, kind);
+    ResultFile::setFaultHook(nullptr);
+    QFile::setPermissions(path(QStringLiteral("locked")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     QCOMPARE(reportLines(w), QList<int>{line});
-    QVERIFY(!w.dialogs.errorReports().first().second.isEmpty());
+    const QString description = w.dialogs.errorReports().first().second;
+    QVERIFY(!description.isEmpty());
+    if (steps.contains(setup))
+        QVERIFY2(description.contains(QString::fromLocal8Bit(strerror(EIO))),
+                 qPrintable(description));
+    if (setup == "Create")
+        QVERIFY2(description.startsWith(QStringLiteral("Cannot create a temporary file in ")),
+                 qPrintable(description));
+    if (setup == "read-only folder") {
+        QVERIFY2(description.contains(QStringLiteral("temporary file")), qPrintable(description));
+        QCOMPARE(contentOf(target), old);
+        QCOMPARE(QDir(path(QStringLiteral("locked"))).entryList(QDir::Files),
+                 QStringList{"out.txt"});
+    }
     QCOMPARE(w.pointer.current, PointerShape::Default);
-    if (setup == "read-only file")
+    if (setup == "read-only file" || setup == "removed" || steps.contains(setup))
         QCOMPARE(contentOf(target), old);
     if (setup == "became a folder")
         QVERIFY(QFileInfo::exists(target + QStringLiteral("/inside")));
@@ -305,7 +366,9 @@ void TestResultsSave::failedSaveReportsOnceAndKeepsOldFile()
         QVERIFY(QFileInfo(target).exists() && !QFileInfo(target).isFile()); // still a device
     // No temporary file is left behind.
     QCOMPARE(QDir(folder()).entryList(QDir::Files),
-             setup == "read-only file" ? QStringList{"old.txt"} : QStringList{});
+             setup == "read-only file" || setup == "removed" || steps.contains(setup)
+                 ? QStringList{"old.txt"}
+                 : QStringList{});
 }
 
 // A long text file reaches the device block by block: the first failing
@@ -322,26 +385,6 @@ void TestResultsSave::fullDeviceStopsWritingAtTheFailingBlock()
     QCOMPARE(reportLines(w), QList<int>{136});
     QVERIFY(w.pump.count < items.size());
     QCOMPARE(w.pointer.current, PointerShape::Default);
-}
-
-// A folder that takes no new files but holds a writable target: the target
-// is written in place. (A privileged user can create the temporary file
-// anyway; the outcome is the same.)
-void TestResultsSave::writableFileInReadOnlyFolder()
-{
-    const QString locked = path(QStringLiteral("locked"));
-    QVERIFY(QDir(folder()).mkdir(QStringLiteral("locked")));
-    const QString target = locked + QStringLiteral("/out.txt");
-    writeFile(target, "old content that is longer\r\n");
-    QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner);
-    FakeWindow w;
-    w.results.append(QStringList{"a", "b"});
-    w.dialogs.fileAnswers.enqueue(target);
-    save(w, TextFile);
-    QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QCOMPARE(reportLines(w), QList<int>{});
-    QCOMPARE(contentOf(target), QByteArray("a\r\nb\r\n"));
-    QCOMPARE(QDir(locked).entryList(QDir::Files), QStringList{"out.txt"});
 }
 
 void TestResultsSave::writesTheListAsItWasWhenCounted_data()

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QScreen>
@@ -69,6 +70,8 @@ private Q_SLOTS:
     void pictureFolder();
     void layoutOfA4500By3000TwipsPicture();
     void check1WritesAtOnceAndLasts();
+    void settingsReadOnlyFromSmallRegularFile_data();
+    void settingsReadOnlyFromSmallRegularFile();
     void waitEndsOnTimeWithoutSpinning();
 };
 
@@ -190,6 +193,45 @@ void TestSplash::check1WritesAtOnceAndLasts()
 
     QSettingsStore nextStart(store.path());
     QCOMPARE(shownWidth(program.path(), nextStart), -1);
+}
+
+void TestSplash::settingsReadOnlyFromSmallRegularFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("read");
+    QTest::newRow("regular") << QStringLiteral("file") << QStringLiteral("1");
+    QTest::newRow("FIFO: not opened") << QStringLiteral("fifo") << QStringLiteral("default");
+    QTest::newRow("over 64 KB") << QStringLiteral("large") << QStringLiteral("default");
+}
+
+// A settings file that is not a small regular file counts as absent, and is
+// not written over either.
+void TestSplash::settingsReadOnlyFromSmallRegularFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, read);
+    QTemporaryDir store;
+    const QString app = AppInfo::settingsApplication();
+    const QString section = AppInfo::settingsSection();
+    const QString file = store.path() + '/' + app + '/' + section + QStringLiteral(".ini");
+    QVERIFY(QDir(store.path()).mkdir(app));
+    QByteArray content("[General]\nShowAgain=1\n");
+    if (kind == QLatin1String("large"))
+        content += "Padding=" + QByteArray(70000, 'x') + '\n';
+    if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    } else {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    QSettingsStore settings(store.path());
+    QCOMPARE(settings.value(app, section, Splash::ShowAgainKey(), QStringLiteral("default")), read);
+    settings.setValue(app, section, Splash::ShowAgainKey(), QStringLiteral("0"));
+    if (kind == QLatin1String("fifo"))
+        QVERIFY(!QFileInfo(file).isFile());
+    if (kind == QLatin1String("large"))
+        QCOMPARE(QFileInfo(file).size(), content.size());
 }
 
 void TestSplash::waitEndsOnTimeWithoutSpinning()

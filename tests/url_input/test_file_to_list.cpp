@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace hostrake;
 using test::FakePump;
 using test::FakeWindow;
@@ -67,6 +69,8 @@ private Q_SLOTS:
     void readFailurePartWayKeepsEarlierLines();
     void bigFileStreamsBlockByBlock();
     void longLineKeepsItsBytes();
+    void linesTooLongAreSkipped_data();
+    void linesTooLongAreSkipped();
     void heldBackTailDecodesAsWhole_data();
     void heldBackTailDecodesAsWhole();
 
@@ -152,6 +156,12 @@ void TestFileToList::failures_data()
     QTest::newRow("missing") << m_dir.filePath(QStringLiteral("none.txt")) << 0;
     QTest::newRow("folder") << m_dir.path() << FailureNumber::PathFileAccessError;
     QTest::newRow("read error") << QStringLiteral("/proc/self/mem") << FailureNumber::DeviceIOError;
+    // Refused at once: a pipe would wait for a writer, a device never end.
+    const QString fifo = m_dir.filePath(QStringLiteral("fifo"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QTest::newRow("FIFO") << fifo << FailureNumber::PathFileAccessError;
+    QTest::newRow("endless device")
+        << QStringLiteral("/dev/zero") << FailureNumber::PathFileAccessError;
     const QString locked = writeFile(m_dir, QStringLiteral("locked.txt"), "x\n");
     QFile::setPermissions(locked, {});
     if (QFile probe(locked); !probe.open(QIODevice::ReadOnly)) // root reads it anyway
@@ -226,6 +236,40 @@ void TestFileToList::longLineKeepsItsBytes()
     LoadFileToList(w.urls, writeFile(m_dir, QStringLiteral("long.txt"), "x\n" + line + "\n\xFC"),
                    w.dialogs, w.pump);
     QCOMPARE(FakeWindow::texts(w.urls), (QStringList{"x", QString::fromLatin1(line), u"ü"_qs}));
+}
+
+void TestFileToList::linesTooLongAreSkipped_data()
+{
+    QTest::addColumn<QString>("encoding");
+    QTest::newRow("UTF-8") << QStringLiteral("UTF-8");
+    QTest::newRow("UTF-16LE") << QStringLiteral("UTF-16LE");
+}
+
+// Lines past the limit are skipped, whatever they span, the other lines are
+// all read, and then the first skipped line is reported.
+void TestFileToList::linesTooLongAreSkipped()
+{
+    QFETCH(QString, encoding);
+    const QString tooLong = QStringLiteral("http://") + QString(5000, u'\u00e9');
+    const QString atLimit = QString(encoding == "UTF-8" ? 4096 : 2048, u'a');
+    const QString text = QStringLiteral("\uFEFFx\r\n") + tooLong + QStringLiteral("\r\ny\n") +
+                         atLimit + QStringLiteral("\r") + tooLong;
+    QByteArray bytes =
+        QStringEncoder(encoding == "UTF-8" ? QStringConverter::Utf8 : QStringConverter::Utf16LE)
+            .encode(text);
+    QBuffer device(&bytes);
+    QVERIFY(device.open(QIODevice::ReadOnly));
+    FakeWindow w;
+    try {
+        AppendDeviceLines(w.urls, device, w.pump, 1000, 4096);
+        QFAIL("no failure");
+    } catch (const RuntimeFailure& f) {
+        QCOMPARE(f.number(), FailureNumber::Overflow);
+        QCOMPARE(f.description(),
+                 QStringLiteral("Line 2 is too long (over 4096 bytes) and was skipped; 2 lines "
+                                "were skipped in all"));
+    }
+    QCOMPARE(FakeWindow::texts(w.urls), (QStringList{"x", "y", atLimit}));
 }
 
 void TestFileToList::heldBackTailDecodesAsWhole_data()

@@ -2,6 +2,7 @@
 
 #include "Form1.h"
 
+#include "ResultFile.h"
 #include "UrlInputCommands.h"
 
 #include <QCloseEvent>
@@ -297,8 +298,11 @@ void Form1::closeEvent(QCloseEvent* event)
     event->accept();
     // Closing ends the program at once, also while a command is letting
     // events run: its remaining work is dropped, nothing is saved.
-    if (m_runningCommands > 0)
+    // An unfinished save's temporary file is removed first.
+    if (m_runningCommands > 0) {
+        ResultFile::removeUnfinished();
         std::_Exit(0);
+    }
 }
 
 } // namespace hostrake

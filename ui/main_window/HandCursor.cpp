@@ -1,5 +1,7 @@
 #include "HandCursor.h"
 
+#include "RegularFile.h"
+
 #include <QFile>
 #include <QImageReader>
 #include <QPixmap>
@@ -9,8 +11,9 @@ namespace hostrake {
 
 std::optional<QCursor> loadCursorFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Only a regular file: a pipe or a device would hold up the start-up.
+    QFile file;
+    if (OpenRegularFile(file, path) != RegularOpen::Opened)
         return std::nullopt;
     const QByteArray header = file.peek(14);
     QImageReader reader(&file, "cur");

@@ -7,13 +7,18 @@
 #include "LineBlockReader.h"
 #include "RuntimeFailure.h"
 
+#include "RegularFile.h"
+
 #include <QFile>
+#include <QFileInfo>
 
 namespace hostrake {
 
-void AppendDeviceLines(ItemList& list, QIODevice& device, EventPump& pump, qint64 blockSize)
+void AppendDeviceLines(ItemList& list, QIODevice& device, EventPump& pump, qint64 blockSize,
+                       qint64 maxLineBytes)
 {
     LineBlockReader reader(device, blockSize);
+    reader.setMaxLineBytes(maxLineBytes);
     QList<QStringView> lines;
     QList<QByteArrayView> asciiLines;
     while (reader.next(lines, asciiLines)) {
@@ -23,6 +28,16 @@ void AppendDeviceLines(ItemList& list, QIODevice& device, EventPump& pump, qint6
             list.appendLatin1(asciiLines);
         pump.yield();
     }
+    // Reported once the rest of the file is in the list.
+    if (reader.longLines() > 0)
+        throw RuntimeFailure(
+            FailureNumber::Overflow,
+            QStringLiteral("Line %1 is too long (over %2 bytes) and was skipped%3")
+                .arg(reader.firstLongLine())
+                .arg(reader.maxLineBytes())
+                .arg(reader.longLines() > 1
+                         ? QStringLiteral("; %1 lines were skipped in all").arg(reader.longLines())
+                         : QString()));
 }
 
 void LoadFileToList(ItemList& list, const QString& path, Dialogs& dialogs, EventPump& pump)
@@ -31,8 +46,15 @@ void LoadFileToList(ItemList& list, const QString& path, Dialogs& dialogs, Event
         dialogs.inform(QStringLiteral("File not found"));
         return;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    // A pipe or a device is refused: opening a pipe waits for a writer and
+    // reading it for data, with the window frozen, and a device such as
+    // /dev/zero never ends. (hostrake-batch reads them.)
+    QFile file;
+    const RegularOpen opened = OpenRegularFile(file, path);
+    if (opened == RegularOpen::NotRegular && !QFileInfo(path).isDir())
+        throw RuntimeFailure(FailureNumber::PathFileAccessError,
+                             QStringLiteral("Not a regular file (a pipe or a device)"));
+    if (opened != RegularOpen::Opened)
         throw RuntimeFailure::openFailure(path);
     // QFile closes the file when it goes out of scope, also when a read fails.
     AppendDeviceLines(list, file, pump);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ByteLineReader.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -28,8 +30,11 @@ void LoadFileToList(ItemList& list, const QString& path, Dialogs& dialogs, Event
 // The reading part of LoadFileToList, for any open device: reads blockSize
 // bytes at a time until the end, appends each block's complete lines in one
 // batch and yields once per block. Fails with "Device I/O error" (57) when a
-// read fails.
+// read fails. A line longer than maxLineBytes is skipped without being held,
+// and once the rest is read fails with Overflow (6), naming the first such
+// line.
 void AppendDeviceLines(ItemList& list, QIODevice& device, EventPump& pump,
-                       qint64 blockSize = FileToListBlockSize);
+                       qint64 blockSize = FileToListBlockSize,
+                       qint64 maxLineBytes = ByteLineReader::DefaultMaxLineBytes);
 
 } // namespace hostrake
