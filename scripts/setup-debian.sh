@@ -3,7 +3,7 @@
 # Runs apt-get as root, or through sudo when started as another user.
 set -e
 packages="cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev \
-fonts-liberation xvfb xauth iputils-ping libpsl-dev publicsuffix"
+fonts-liberation xvfb xauth iputils-ping libpsl-dev publicsuffix libxxhash-dev"
 missing=""
 for p in $packages; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
