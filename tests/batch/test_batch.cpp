@@ -1,4 +1,5 @@
 #include "BatchCommand.h"
+#include "BatchOptions.h"
 #include "DistinctResults.h"
 #include "ExtractionRun.h"
 #include "Fakes.h"
@@ -91,6 +92,8 @@ private Q_SLOTS:
     void outputKeptWhenAnInputFails_data();
     void outputKeptWhenAnInputFails();
     void usageErrorsExitWithTwo();
+    void commandLine_data();
+    void commandLine();
     void outputIsReplacedOnlyWhenComplete();
     void pipelineModes_data();
     void pipelineModes();
@@ -331,6 +334,48 @@ void TestBatch::usageErrorsExitWithTwo()
         p.closeWriteChannel();
         QVERIFY(p.waitForFinished());
         QCOMPARE(p.exitCode(), 2);
+    }
+}
+
+// What each command line asks for; of several usage errors, the first
+// checked is told.
+void TestBatch::commandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("error"); // empty: a run
+    QTest::addColumn<int>("jobs");
+    const auto row = [](const char* name, QStringList arguments, const char* error, int jobs = 0) {
+        QTest::newRow(name) << arguments << QString::fromUtf8(error) << jobs;
+    };
+    row("files and modes", {"--count", "--sort=count", "--jobs", "3", "a.txt", "-"}, "", 3);
+    row("unknown option", {"--bogus"},
+        "Unknown option 'bogus'.\nTry 'hostrake-batch --help' for more.");
+    row("sort", {"--sort=size"}, "--sort takes first, count or text");
+    row("json and comma", {"--json", "--comma"}, "--json and --comma exclude each other");
+    row("merge and registrable", {"--merge", "--registrable"},
+        "--merge reads outputs, not URLs: leave out --registrable");
+    row("jobs before the rest", {"--jobs=0", "--sort=x", "--json", "--comma"},
+        "--jobs takes a number from 1 to 1024");
+    row("jobs past the limit", {"--jobs=1025"}, "--jobs takes a number from 1 to 1024");
+    row("empty output name", {"-o", ""}, "-o needs a file name");
+    row("others before the output name", {"-o", "", "--json", "--comma"},
+        "--json and --comma exclude each other");
+}
+
+void TestBatch::commandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, error);
+    QFETCH(int, jobs);
+    arguments.prepend(QStringLiteral("hostrake-batch"));
+    const BatchCommandLine line = ParseBatchCommandLine(arguments);
+    QCOMPARE(line.text, error);
+    QCOMPARE(line.kind, error.isEmpty() ? BatchCommandLine::Run : BatchCommandLine::UsageError);
+    if (jobs > 0) {
+        QCOMPARE(line.options.jobs, jobs);
+        QVERIFY(line.options.count);
+        QCOMPARE(line.options.order, ResultOrder::Count);
+        QCOMPARE(line.options.inputs, QStringList({"a.txt", "-"}));
     }
 }
 

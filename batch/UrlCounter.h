@@ -1,0 +1,95 @@
+#pragma once
+
+#include "DistinctResults.h"
+#include "UrlReducer.h"
+
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+
+#include <functional>
+#include <memory>
+
+namespace hostrake {
+
+class RegistrableDomain;
+
+// How the batch turns one URL into a result: the window's reduction, which
+// carries the previous URL's first label over a URL whose own cannot be
+// taken, or with --registrable the URL's registrable domain, which gives no
+// result for a URL without one. Every extraction reduces with it, on one
+// thread or many.
+class UrlCounter {
+public:
+    enum Outcome {
+        Reduced,      // a result
+        LabelCarried, // a failure to report, and a result made with the carried label
+        NoResult,     // a failure to report, and no result
+    };
+
+    explicit UrlCounter(bool registrable);
+    ~UrlCounter();
+    UrlCounter(const UrlCounter&) = delete;
+    UrlCounter& operator=(const UrlCounter&) = delete;
+
+    Outcome reduce(QStringView url);
+    // The same for a URL of ASCII bytes only.
+    Outcome reduceAscii(QByteArrayView url);
+    // What the last failure was.
+    const QString& failure() const { return m_failure; }
+    // Counts the last result (after Reduced or LabelCarried).
+    void countInto(DistinctResults& results, int input, qint64 line) const;
+    // Whether a URL's label carries over to the next URL that needs one.
+    bool carriesLabel() const { return !m_registrable; }
+    // Forgets the carried label, as a run starts without one.
+    void restart() { m_reducer = UrlReducer(); }
+
+private:
+    const bool m_registrable;
+    UrlReducer m_reducer;
+    std::unique_ptr<RegistrableDomain> m_domains; // made when first needed
+    QString m_result;
+    QByteArrayView m_asciiResult; // in m_reducer, until its next reduction
+    bool m_ascii = false;         // the last result is m_asciiResult
+    QString m_failure;
+    const QString m_subscript;
+};
+
+// What an extraction has counted: the distinct results, the URLs and the
+// failures, each failure also told to the handler. Failures and results are
+// counted here alone, for the whole run and for the pieces that worker
+// threads count.
+struct ExtractionTally {
+    using FailureHandler =
+        std::function<void(const QString& source, qint64 line, const QString& description)>;
+
+    explicit ExtractionTally(bool trackPositions,
+                             int blockShift = DistinctResults::DefaultBlockShift)
+        : results(trackPositions, blockShift)
+    {
+    }
+
+    // Counts one URL by the outcome of counter's last reduction.
+    void count(const UrlCounter& counter, UrlCounter::Outcome outcome, int input,
+               const QString& source, qint64 line)
+    {
+        ++urls;
+        if (outcome != UrlCounter::Reduced)
+            failed(source, line, counter.failure());
+        if (outcome != UrlCounter::NoResult)
+            counter.countInto(results, input, line);
+    }
+    void failed(const QString& source, qint64 line, const QString& description)
+    {
+        ++failures;
+        if (onFailure)
+            onFailure(source, line, description);
+    }
+
+    DistinctResults results;
+    qint64 urls = 0;
+    qint64 failures = 0;
+    FailureHandler onFailure;
+};
+
+} // namespace hostrake
