@@ -121,7 +121,7 @@ quint32 DistinctResults::store(QByteArrayView bytes, bool loneSurrogate, qint64 
         // A new block, or a run of them for an entry larger than one block;
         // the entry then fills the run, and the next one starts a new block.
         const qsizetype blocks = (need + blockSize - 1) / blockSize;
-        if ((quint64(m_blocks.size()) + quint64(blocks)) * blockSize / 4 >= 0xFFFFFFFEu)
+        if ((quint64(m_blocks.size()) + quint64(blocks)) * blockSize / 4 >= 0xFFFFFFFFu)
             throw std::bad_alloc(); // past what a table slot can address
         // Not zeroed: every byte is written before it is read, and a fresh
         // block of megabytes would otherwise be cleared for nothing.
@@ -195,12 +195,17 @@ void DistinctResults::add(QByteArrayView bytes, bool lone, qint64 count, int inp
         return;
     }
     const quint64 hash = TextTable::hash(bytes.data(), bytes.size());
-    const TextTable::Probe probe =
-        m_table.find(hash, [&](qint64 position) { return holds(entry(quint32(position))); });
-    if (probe.ref != TextTable::Missing) {
-        char* p = entry(quint32(probe.ref));
-        countOne(p);
-        m_last = p;
+    char* found = nullptr;
+    const TextTable::Probe probe = m_table.find(hash, [&](qint64 position) {
+        char* p = entry(quint32(position));
+        if (!holds(p))
+            return false;
+        found = p;
+        return true;
+    });
+    if (found) {
+        countOne(found);
+        m_last = found;
         return;
     }
     m_table.insert(probe, hash, store(bytes, lone, count, input, line));

@@ -32,19 +32,47 @@ public:
     UrlCounter(const UrlCounter&) = delete;
     UrlCounter& operator=(const UrlCounter&) = delete;
 
-    Outcome reduce(QStringView url);
+    Outcome reduce(QStringView url)
+    {
+        m_ascii = false;
+        if (m_registrable)
+            return reduceRegistrable(url);
+        return failedUnless(m_reducer.reduce(url, m_result));
+    }
     // The same for a URL of ASCII bytes only.
-    Outcome reduceAscii(QByteArrayView url);
+    Outcome reduceAscii(QByteArrayView url)
+    {
+        if (m_registrable)
+            return reduce(QString::fromLatin1(url));
+        m_ascii = true;
+        return failedUnless(m_reducer.reduceAscii(url, m_asciiResult));
+    }
     // What the last failure was.
     const QString& failure() const { return m_failure; }
     // Counts the last result (after Reduced or LabelCarried).
-    void countInto(DistinctResults& results, int input, qint64 line) const;
+    void countInto(DistinctResults& results, int input, qint64 line) const
+    {
+        if (m_ascii)
+            results.addUtf8(m_asciiResult, input, line);
+        else
+            results.add(m_result, input, line);
+    }
     // Whether a URL's label carries over to the next URL that needs one.
     bool carriesLabel() const { return !m_registrable; }
     // Forgets the carried label, as a run starts without one.
     void restart() { m_reducer = UrlReducer(); }
 
 private:
+    Outcome reduceRegistrable(QStringView url);
+    // After the window's reduction: a failure to take the label carries one.
+    Outcome failedUnless(bool labelTaken)
+    {
+        if (labelTaken)
+            return Reduced;
+        m_failure = m_subscript;
+        return LabelCarried;
+    }
+
     const bool m_registrable;
     UrlReducer m_reducer;
     std::unique_ptr<RegistrableDomain> m_domains; // made when first needed

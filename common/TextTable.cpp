@@ -2,10 +2,6 @@
 
 #include "RuntimeFailure.h"
 
-// The hash is compiled in here, so short texts take XXH3's inlined paths.
-#define XXH_INLINE_ALL
-#include <xxhash.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -15,9 +11,7 @@
 
 namespace hostrake {
 
-namespace {
-
-quint64 randomSeed()
+quint64 TextTable::randomSeed()
 {
     quint64 seed = 0;
     auto* p = reinterpret_cast<char*>(&seed);
@@ -35,14 +29,6 @@ quint64 randomSeed()
     return seed;
 }
 
-} // namespace
-
-quint64 TextTable::hash(const void* bytes, qsizetype size)
-{
-    static const quint64 seed = randomSeed();
-    return XXH3_64bits_withSeed(bytes, size_t(size), seed);
-}
-
 TextTable::TextTable(int refBits, size_t slots)
     : m_refBits(refBits)
     , m_refMask((quint64(1) << refBits) - 1)
@@ -57,7 +43,6 @@ void TextTable::clear(size_t slots)
     else
         std::fill(m_slots.begin(), m_slots.end(), Empty);
     m_used = 0;
-    m_removed = 0;
 }
 
 void TextTable::resize(size_t slots)
@@ -67,37 +52,27 @@ void TextTable::resize(size_t slots)
     int bits = 0;
     while ((size_t(1) << bits) < slots)
         ++bits;
-    m_spread = std::max(0, bits - (64 - m_refBits));
-}
-
-void TextTable::put(quint64 tag, qint64 ref)
-{
-    size_t at = home(tag);
-    while (m_slots[at] != Empty)
-        at = (at + 1) & m_mask;
-    m_slots[at] = tag | quint64(ref + 2);
+    m_homeShift = m_refBits - std::max(0, bits - (64 - m_refBits));
 }
 
 void TextTable::insert(const Probe& probe, quint64 hash, qint64 ref)
 {
-    if (quint64(ref) + 2 > m_refMask)
+    if (quint64(ref) + 1 > m_refMask)
         throw RuntimeFailure::overflow();
-    if (m_slots[probe.at] == Removed)
-        --m_removed;
-    m_slots[probe.at] = (hash & ~m_refMask) | quint64(ref + 2);
-    ++m_used;
-    // Linear probing stays short up to about 70 % full, removed entries
-    // included. Twice the room when live entries fill more than 35 % of it,
-    // else the same room cleared of removed entries.
-    if ((m_used + m_removed) * 10 <= m_slots.size() * 7)
+    m_slots[probe.at] = (hash & ~m_refMask) | quint64(ref + 1);
+    // Linear probing stays short up to about 70 % full.
+    if (++m_used * 10 <= m_slots.size() * 7)
         return;
     std::vector<quint64> old;
     old.swap(m_slots);
-    resize(m_used * 20 > old.size() * 7 ? old.size() * 2 : old.size());
-    m_removed = 0;
+    resize(old.size() * 2);
     for (quint64 slot : old) {
-        if (slot > Removed)
-            put(slot & ~m_refMask, qint64((slot & m_refMask) - 2));
+        if (slot == Empty)
+            continue;
+        size_t at = home(slot & ~m_refMask);
+        while (m_slots[at] != Empty)
+            at = (at + 1) & m_mask;
+        m_slots[at] = slot;
     }
 }
 
@@ -108,15 +83,23 @@ void TextTable::insert(quint64 hash, qint64 ref)
 
 void TextTable::remove(quint64 hash, qint64 ref)
 {
-    const quint64 wanted = (hash & ~m_refMask) | quint64(ref + 2);
-    for (size_t at = home(hash & ~m_refMask); m_slots[at] != Empty; at = (at + 1) & m_mask) {
-        if (m_slots[at] == wanted) {
-            m_slots[at] = Removed;
-            --m_used;
-            ++m_removed;
+    const quint64 wanted = (hash & ~m_refMask) | quint64(ref + 1);
+    size_t hole = home(hash & ~m_refMask);
+    for (; m_slots[hole] != wanted; hole = (hole + 1) & m_mask) {
+        if (m_slots[hole] == Empty)
             return;
+    }
+    // Each later entry of the run that may stand in the hole (the hole lies
+    // between its home and its slot) moves there, leaving a hole of its own.
+    for (size_t next = (hole + 1) & m_mask; m_slots[next] != Empty; next = (next + 1) & m_mask) {
+        const size_t from = home(m_slots[next] & ~m_refMask);
+        if (((next - from) & m_mask) >= ((next - hole) & m_mask)) {
+            m_slots[hole] = m_slots[next];
+            hole = next;
         }
     }
+    m_slots[hole] = Empty;
+    --m_used;
 }
 
 } // namespace hostrake

@@ -4,13 +4,21 @@
 
 #include <vector>
 
+// The hash is compiled in where it is used: short texts such as host names
+// take XXH3's inlined short paths.
+#ifndef XXH_INLINE_ALL
+#define XXH_INLINE_ALL
+#endif
+#include <xxhash.h>
+
 namespace hostrake {
 
 // The one table of distinct texts: the result list's duplicate test, the
 // batch's distinct results and its parallel chunks all look texts up here.
 // Open addressing with linear probing over 64-bit slots; a slot holds a
 // reference to an entry (its low refBits) under the top bits of the entry's
-// hash. The texts themselves stay with the owner, who confirms every hash
+// hash. A removal moves the entries after it back, so no slot is left
+// marked as removed. The texts themselves stay with the owner, who confirms every hash
 // hit by comparing the texts, so colliding texts never answer for each other.
 //
 // Texts are hashed with XXH3, seeded once per process from the system's
@@ -23,10 +31,14 @@ public:
 
     // The hash of a text given as its bytes, in whatever form the owner
     // stores and compares it.
-    static quint64 hash(const void* bytes, qsizetype size);
+    static quint64 hash(const void* bytes, qsizetype size)
+    {
+        static const quint64 seed = randomSeed();
+        return XXH3_64bits_withSeed(bytes, size_t(size), seed);
+    }
 
     // refBits: how many bits a reference takes (references from 0 to
-    // 2^refBits - 3); slots: the initial room, a power of two.
+    // 2^refBits - 2); slots: the initial room, a power of two.
     explicit TextTable(int refBits, size_t slots = 1024);
 
     // Where a lookup ended: the reference found (or Missing), and the slot a
@@ -40,17 +52,12 @@ public:
     template <class Same> Probe find(quint64 hash, Same&& same) const
     {
         const quint64 tag = hash & ~m_refMask;
-        size_t free = size_t(-1);
         for (size_t at = home(tag);; at = (at + 1) & m_mask) {
             const quint64 slot = m_slots[at];
             if (slot == Empty)
-                return {Missing, free != size_t(-1) ? free : at};
-            if (slot == Removed) {
-                if (free == size_t(-1))
-                    free = at;
-            } else if ((slot & ~m_refMask) == tag && same(qint64((slot & m_refMask) - 2))) {
-                return {qint64((slot & m_refMask) - 2), at};
-            }
+                return {Missing, at};
+            if ((slot & ~m_refMask) == tag && same(qint64((slot & m_refMask) - 1)))
+                return {qint64((slot & m_refMask) - 1), at};
         }
     }
 
@@ -66,26 +73,21 @@ public:
     size_t size() const { return m_used; }
 
 private:
+    static quint64 randomSeed(); // from the system's random source
     static constexpr quint64 Empty = 0;
-    static constexpr quint64 Removed = 1;
 
-    size_t home(quint64 tag) const
-    {
-        // The slot's hash bits are all there is to place it again; past as
-        // many slots as they can tell apart, homes are spread evenly.
-        const quint64 bits = tag >> m_refBits;
-        return size_t(m_spread > 0 ? bits << m_spread : bits) & m_mask;
-    }
-    void put(quint64 tag, qint64 ref);
+    // Where probing for a tag starts. A slot's hash bits are all there is to
+    // place it again; past as many slots as they tell apart, the homes are
+    // spread evenly over the slots.
+    size_t home(quint64 tag) const { return size_t(tag >> m_homeShift) & m_mask; }
     void resize(size_t slots);
 
     int m_refBits;
     quint64 m_refMask;
     std::vector<quint64> m_slots;
     size_t m_mask = 0;
-    int m_spread = 0;
-    size_t m_used = 0;    // live entries
-    size_t m_removed = 0; // slots marked by removed entries
+    int m_homeShift = 0;
+    size_t m_used = 0;
 };
 
 } // namespace hostrake

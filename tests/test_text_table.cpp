@@ -1,6 +1,5 @@
 #include "TextTable.h"
 
-#define XXH_INLINE_ALL
 #include <xxhash.h>
 
 #include <QTest>
