@@ -8,6 +8,8 @@
 
 namespace hostrake {
 
+class BatchExtraction;
+
 // hostrake-batch: reads every input as "Load URLs From Text File" reads a
 // file, runs one extraction over all of them as "Start Extracting" does, and
 // writes the results. Returns the process exit code: 0 on success, 1 when an
@@ -19,7 +21,7 @@ public:
 
 private:
     int runMerge();
-    int runExtraction(class BatchExtraction& extraction);
+    int runExtraction(BatchExtraction& extraction);
     bool readInput(const QString& input, BatchExtraction& extraction);
     void noteEncoding(const QString& source, const class FileEncoding& encoding);
     bool writeOutput(const class DistinctResults& results, const QStringList& names);
