@@ -3,10 +3,9 @@
 #include "BatchExtraction.h"
 #include "ByteInput.h"
 #include "CountMerge.h"
-#include "ParallelExtraction.h"
-#include "RegistrableDomain.h"
 #include "ResultBytes.h"
 #include "ResultFile.h"
+#include "ResultWriter.h"
 #include "RuntimeFailure.h"
 
 #include <QElapsedTimer>
@@ -45,8 +44,8 @@ BatchCommand::BatchCommand(BatchOptions options, std::FILE* out, std::FILE* err)
 
 void BatchCommand::message(const QString& text)
 {
-    if (m_parallel)
-        m_parallel->inOrder([this, text] { print(text); });
+    if (m_extraction)
+        m_extraction->inOrder([this, text] { print(text); });
     else
         print(text);
 }
@@ -80,8 +79,7 @@ void BatchCommand::progress(qint64 urls, qint64 results, bool final)
     m_progressShown = true;
 }
 
-template <class Extraction>
-bool BatchCommand::readInput(const QString& input, Extraction& extraction)
+bool BatchCommand::readInput(const QString& input, BatchExtraction& extraction)
 {
     const bool standardInput = input == QLatin1String("-");
     const QString source = standardInput ? QStringLiteral("(standard input)") : input;
@@ -112,23 +110,8 @@ bool BatchCommand::readInput(const QString& input, Extraction& extraction)
     ByteInput reader(file);
     reader.setMaxLineBytes(m_options.maxLineBytes);
     try {
-        const auto add = [&](const ByteInput::Line& line) {
-            if (line.tooLong) {
-                extraction.lineTooLong(source, line.number);
-            } else if (line.text.isNull())
-                extraction.addAscii(line.ascii, source, line.number);
-            else
-                extraction.add(line.text, source, line.number);
-        };
-        if constexpr (std::is_same_v<Extraction, ParallelExtraction>) {
-            // Runs that only LF ends are cut on the workers.
-            const auto addRun = [&](const ByteInput::Run& run) { extraction.addRun(run, source); };
-            while (reader.next(add, addRun))
-                progress(extraction.urlCount(), extraction.results().size(), false);
-        } else {
-            while (reader.next(add))
-                progress(extraction.urlCount(), extraction.results().size(), false);
-        }
+        while (extraction.read(reader, source))
+            progress(extraction.urlCount(), extraction.results().size(), false);
         noteEncoding(source, reader.encoding());
     } catch (const RuntimeFailure&) {
         // The reader failed on a read and kept the system's reason.
@@ -230,26 +213,19 @@ int BatchCommand::run()
     m_startedNs = sinceStart().nsecsElapsed();
     if (m_options.merge)
         return runMerge();
-    if (m_options.jobs > 1) {
-        ParallelExtraction extraction(
-            m_options.jobs, m_options.json, m_options.registrable,
-            m_options.chunkBytes > 0 ? m_options.chunkBytes : ParallelExtraction::DefaultChunkBytes,
-            m_options.registrableRules);
-        m_parallel = &extraction;
-        const int status = runExtraction(extraction);
-        m_parallel = nullptr;
-        return status;
-    }
-    std::unique_ptr<RegistrableDomain> registrable;
-    if (m_options.registrable)
-        registrable = std::make_unique<RegistrableDomain>(m_options.registrableRules);
-    BatchExtraction extraction(m_options.json, registrable.get());
-    return runExtraction(extraction);
+    BatchExtraction extraction(m_options.jobs, m_options.json, m_options.registrable,
+                               m_options.chunkBytes > 0 ? m_options.chunkBytes
+                                                        : BatchExtraction::DefaultChunkBytes,
+                               m_options.registrableRules);
+    m_extraction = &extraction;
+    const int status = runExtraction(extraction);
+    m_extraction = nullptr;
+    return status;
 }
 
-template <class Extraction> int BatchCommand::runExtraction(Extraction& extraction)
+int BatchCommand::runExtraction(BatchExtraction& extraction)
 {
-    // Failure reports come in input order from either kind of extraction.
+    // Failure reports come in input order, on as many threads as there are.
     extraction.setFailureHandler(
         [this](const QString& source, qint64 line, const QString& description) {
             if (!m_options.quiet)
@@ -266,10 +242,8 @@ template <class Extraction> int BatchCommand::runExtraction(Extraction& extracti
             ++inputFailures;
         }
     }
-    if constexpr (std::is_same_v<Extraction, ParallelExtraction>) {
-        extraction.finish();
-        m_parallel = nullptr;
-    }
+    extraction.finish();
+    m_extraction = nullptr;
     progress(extraction.urlCount(), extraction.results().size(), true);
     if (m_options.quiet && extraction.failureCount() + inputFailures > 0)
         message(QString::number(extraction.failureCount() + inputFailures) +

@@ -1,37 +1,14 @@
 #pragma once
 
-#include "ByteLineReader.h"
-#include "RegistrableDomain.h"
-#include "ResultWriter.h"
+#include "BatchOptions.h"
 
 #include <QString>
-#include <QStringList>
 
 #include <cstdio>
 
 namespace hostrake {
 
-struct BatchOptions {
-    QStringList inputs; // "-" is standard input
-    QString outputPath; // empty: standard output, one result per line with LF
-    bool comma = false;
-    bool count = false;
-    bool quiet = false;
-    // Pipelines: JSON Lines, NUL ends, the order, the registrable domain
-    // instead of the reduction, and inputs that are earlier outputs to merge.
-    bool json = false;
-    bool nullEnds = false;
-    ResultOrder order = ResultOrder::First;
-    bool registrable = false;
-    RegistrableRules registrableRules; // --suffixes, --suffix-list, --ascii
-    bool merge = false;
-    // Worker threads for the extraction (1: all on the calling thread) and
-    // the size of the chunks they are handed (0: the default).
-    int jobs = 1;
-    qsizetype chunkBytes = 0;
-    // Longer lines are reported and skipped (see ByteLineReader).
-    qint64 maxLineBytes = ByteLineReader::DefaultMaxLineBytes;
-};
+class BatchExtraction;
 
 // hostrake-batch: reads every input as "Load URLs From Text File" reads a
 // file, runs one extraction over all of them as "Start Extracting" does, and
@@ -44,8 +21,8 @@ public:
 
 private:
     int runMerge();
-    template <class Extraction> int runExtraction(Extraction& extraction);
-    template <class Extraction> bool readInput(const QString& input, Extraction& extraction);
+    int runExtraction(BatchExtraction& extraction);
+    bool readInput(const QString& input, BatchExtraction& extraction);
     void noteEncoding(const QString& source, const class FileEncoding& encoding);
     bool writeOutput(const class DistinctResults& results, const QStringList& names);
     void progress(qint64 urls, qint64 results, bool final);
@@ -60,7 +37,7 @@ private:
     qint64 m_startedNs = 0;
     qint64 m_lastProgressNs = 0;
     bool m_progressShown = false;
-    class ParallelExtraction* m_parallel = nullptr;
+    BatchExtraction* m_extraction = nullptr; // while one runs
 };
 
 } // namespace hostrake

@@ -1,66 +1,82 @@
 #include "BatchExtraction.h"
 
-#include "RegistrableDomain.h"
-#include "RuntimeFailure.h"
+#include "ByteInput.h"
+#include "ParallelExtraction.h"
 
 namespace hostrake {
 
-BatchExtraction::BatchExtraction(bool trackPositions, RegistrableDomain* registrable)
-    : m_results(trackPositions)
-    , m_registrable(registrable)
+BatchExtraction::BatchExtraction(int jobs, bool trackPositions, bool registrable,
+                                 qsizetype chunkBytes, const RegistrableRules& rules)
+    : m_tally(trackPositions)
+    , m_counter(registrable, rules)
 {
+    if (jobs > 1)
+        m_parallel =
+            std::make_unique<ParallelExtraction>(jobs, registrable, chunkBytes, m_tally, m_counter);
 }
 
-void BatchExtraction::failed(const QString& source, qint64 line, const QString& description)
+BatchExtraction::~BatchExtraction() = default;
+
+void BatchExtraction::setInput(int input)
 {
-    ++m_failures;
-    if (m_onFailure)
-        m_onFailure(source, line, description);
+    m_input = input;
+    if (m_parallel)
+        m_parallel->setInput(input);
 }
 
 void BatchExtraction::add(QStringView url, const QString& source, qint64 line)
 {
-    ++m_urls;
-    if (m_registrable) {
-        addRegistrable(url, source, line);
-        return;
-    }
-    if (!m_reducer.reduce(url, m_result))
-        failed(source, line, RuntimeFailure::subscriptOutOfRange().description());
-    if (m_result.size() > maxTextResult)
-        lineTooLong(source, line);
+    if (m_parallel)
+        m_parallel->add(url, source, line);
     else
-        m_results.add(m_result, m_input, line);
+        m_tally.count(m_counter, m_counter.reduce(url), m_input, source, line);
 }
 
 void BatchExtraction::addAscii(QByteArrayView url, const QString& source, qint64 line)
 {
-    ++m_urls;
-    if (m_registrable) {
-        QString why;
-        QByteArrayView domain;
-        if (m_registrable->reduceLatin1(url, domain, why))
-            m_results.addUtf8(domain, m_input, line);
-        else
-            failed(source, line, why);
-        return;
-    }
-    QByteArrayView result;
-    if (!m_reducer.reduceAscii(url, result))
-        failed(source, line, RuntimeFailure::subscriptOutOfRange().description());
-    m_results.addUtf8(result, m_input, line);
+    if (m_parallel)
+        m_parallel->addAscii(url, source, line);
+    else
+        m_tally.count(m_counter, m_counter.reduceAscii(url), m_input, source, line);
 }
 
-void BatchExtraction::addRegistrable(QStringView url, const QString& source, qint64 line)
+void BatchExtraction::lineTooLong(const QString& source, qint64 line)
 {
-    // No result for a URL without a domain: nothing carries over here.
-    QString why;
-    if (!m_registrable->reduce(url, m_result, why))
-        failed(source, line, why);
-    else if (m_result.size() > maxTextResult)
-        lineTooLong(source, line);
+    if (m_parallel)
+        m_parallel->lineTooLong(source, line);
     else
-        m_results.add(m_result, m_input, line);
+        m_tally.lineTooLong(source, line);
+}
+
+bool BatchExtraction::read(ByteInput& reader, const QString& source)
+{
+    const auto addLine = [&](const ByteInput::Line& line) {
+        if (line.tooLong)
+            lineTooLong(source, line.number);
+        else if (line.text.isNull())
+            addAscii(line.ascii, source, line.number);
+        else
+            add(line.text, source, line.number);
+    };
+    if (!m_parallel)
+        return reader.next(addLine);
+    // Runs that only LF ends are cut on the workers.
+    return reader.next(addLine,
+                       [&](const ByteInput::Run& run) { m_parallel->addRun(run, source); });
+}
+
+void BatchExtraction::inOrder(std::function<void()> action)
+{
+    if (m_parallel)
+        m_parallel->inOrder(std::move(action));
+    else
+        action();
+}
+
+void BatchExtraction::finish()
+{
+    if (m_parallel)
+        m_parallel->finish();
 }
 
 } // namespace hostrake

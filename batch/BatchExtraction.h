@@ -1,67 +1,73 @@
 #pragma once
 
-#include "DistinctResults.h"
-#include "UrlReducer.h"
+#include "UrlCounter.h"
 
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 namespace hostrake {
 
+class ByteInput;
+class ParallelExtraction;
+
 // One extraction over URLs streamed in from any number of inputs: each URL
 // is reduced exactly as "Start Extracting" reduces it (with the same
-// carry-over after a failure), and each distinct result is kept once, in the
-// order first seen, with the number of URLs that gave it. Only the distinct
-// results are held.
+// carry-over after a failure), or with --registrable to its registrable
+// domain, and each distinct result is kept once, in the order first seen,
+// with the number of URLs that gave it. Only the distinct results are held.
+//
+// With more than one job the URLs are reduced on worker threads, in chunks
+// merged in input order: the results, counts, first positions and failure
+// reports are the same for any number of jobs.
 class BatchExtraction {
 public:
-    // trackPositions: each result keeps the input and line of its first
-    // URL. registrable, when given, replaces the reduction.
-    explicit BatchExtraction(bool trackPositions = false,
-                             class RegistrableDomain* registrable = nullptr);
-    // The index of the input the next URLs come from.
-    void setInput(int input) { m_input = input; }
+    static constexpr qsizetype DefaultChunkBytes = qsizetype(1) << 20;
 
-    // Told of every URL whose first label could not be taken.
-    using FailureHandler =
-        std::function<void(const QString& source, qint64 line, const QString& description)>;
-    void setFailureHandler(FailureHandler handler) { m_onFailure = std::move(handler); }
+    // trackPositions: each result keeps the input and line of its first
+    // URL. chunkBytes: the size of the chunks handed to worker threads.
+    BatchExtraction(int jobs, bool trackPositions, bool registrable,
+                    qsizetype chunkBytes = DefaultChunkBytes, const RegistrableRules& rules = {});
+    ~BatchExtraction();
+    BatchExtraction(const BatchExtraction&) = delete;
+    BatchExtraction& operator=(const BatchExtraction&) = delete;
+
+    // The index of the input the next URLs come from.
+    void setInput(int input);
+
+    // Told of every URL that failed, on the calling thread, in input order.
+    using FailureHandler = ExtractionTally::FailureHandler;
+    void setFailureHandler(FailureHandler handler) { m_tally.onFailure = std::move(handler); }
 
     void add(QStringView url, const QString& source, qint64 line);
     // The same for a URL of ASCII bytes only.
     void addAscii(QByteArrayView url, const QString& source, qint64 line);
-    // A line too long to be read: reported as a failure, no URL.
-    void lineTooLong(const QString& source, qint64 line)
-    {
-        ++m_longLines;
-        failed(source, line, QStringLiteral("line too long"));
-    }
-    qint64 longLineCount() const { return m_longLines; }
+    // A line too long to be read: reported in its place, no URL.
+    void lineTooLong(const QString& source, qint64 line);
+    // Adds the next lines of reader; false once its input has ended.
+    bool read(ByteInput& reader, const QString& source);
 
-    // The longest result text that can be kept: the results store a length
-    // of 31 bits, and a UTF-16 code unit takes up to three bytes there. A
-    // longer one (from a line of 682 Mi characters past ASCII) is reported
-    // as a line too long, with no result. Settable for tests.
-    static inline qsizetype maxTextResult = 0x7FFFFFFF / 3;
+    // Runs action once every URL added so far has been counted, so that
+    // messages keep their place among the failure reports.
+    void inOrder(std::function<void()> action);
+    // Counts everything added; afterwards inOrder runs its action at once.
+    void finish();
 
-    const DistinctResults& results() const { return m_results; }
-    qint64 urlCount() const { return m_urls; }
-    qint64 failureCount() const { return m_failures; }
+    // What has been counted so far (everything after finish()).
+    const DistinctResults& results() const { return m_tally.results; }
+    qint64 urlCount() const { return m_tally.urls; }
+    qint64 failureCount() const { return m_tally.failures; }
+    // Lines reported as too long (among the failures).
+    qint64 longLineCount() const { return m_tally.longLines; }
 
 private:
-    UrlReducer m_reducer;
-    void failed(const QString& source, qint64 line, const QString& description);
-    void addRegistrable(QStringView url, const QString& source, qint64 line);
-
-    QString m_result;
+    ExtractionTally m_tally;
     int m_input = 0;
-    DistinctResults m_results;
-    qint64 m_urls = 0;
-    qint64 m_failures = 0;
-    qint64 m_longLines = 0;
-    FailureHandler m_onFailure;
-    RegistrableDomain* m_registrable;
+    // Reduces on the calling thread; with workers, it carries the label
+    // from one merged chunk to the next.
+    UrlCounter m_counter;
+    std::unique_ptr<ParallelExtraction> m_parallel; // with more than one job
 };
 
 } // namespace hostrake

@@ -2,7 +2,7 @@
 
 #include "HugePages.h"
 #include "ResultBytes.h"
-#include "ShortKeyHash.h"
+#include "TextTable.h"
 
 #include <cstring>
 
@@ -84,7 +84,7 @@ QString decodeKey(QByteArrayView bytes)
 DistinctResults::DistinctResults(bool trackPositions, int blockShift)
     : m_headerBytes(HeaderBytes + (trackPositions ? PositionBytes : 0))
     , m_blockShift(qBound(6, blockShift, 30))
-    , m_table(1024, 0)
+    , m_table(32)
 {
 }
 
@@ -152,19 +152,16 @@ quint32 DistinctResults::store(QByteArrayView bytes, bool loneSurrogate, qint64 
     return quint32(at / 4);
 }
 
-void DistinctResults::grow()
+void DistinctResults::clear()
 {
-    std::vector<quint64> table(m_table.size() * 2, 0);
-    const size_t mask = table.size() - 1;
-    for (quint64 slot : m_table) {
-        if (slot == 0)
-            continue;
-        size_t at = size_t(slot >> 32) & mask;
-        while (table[at] != 0)
-            at = (at + 1) & mask;
-        table[at] = slot;
-    }
-    m_table.swap(table);
+    m_owned.clear();
+    m_blocks.clear();
+    m_blockUsed.clear();
+    m_current = 0;
+    m_fill = 0;
+    m_size = 0;
+    m_last = nullptr;
+    m_table.clear();
 }
 
 void DistinctResults::add(QStringView text, qint64 count, int input, qint64 line)
@@ -197,28 +194,21 @@ void DistinctResults::add(QByteArrayView bytes, bool lone, qint64 count, int inp
         countOne(m_last);
         return;
     }
-    const quint32 hash = ShortKeyHash(bytes.data(), bytes.size());
-    const size_t mask = m_table.size() - 1;
-    size_t at = hash & mask;
-    for (;;) {
-        const quint64 slot = m_table[at];
-        if (slot == 0)
-            break;
-        if (quint32(slot >> 32) == hash) {
-            char* p = entry(quint32(slot) - 1);
-            if (holds(p)) {
-                countOne(p);
-                m_last = p;
-                return;
-            }
-        }
-        at = (at + 1) & mask;
+    const quint64 hash = TextTable::hash(bytes.data(), bytes.size());
+    char* found = nullptr;
+    const TextTable::Probe probe = m_table.find(hash, [&](qint64 position) {
+        char* p = entry(quint32(position));
+        if (!holds(p))
+            return false;
+        found = p;
+        return true;
+    });
+    if (found) {
+        countOne(found);
+        m_last = found;
+        return;
     }
-    const quint32 position = store(bytes, lone, count, input, line);
-    m_table[at] = (quint64(hash) << 32) | quint64(position + 1);
-    // Linear probing stays short up to about 70 % full.
-    if (size_t(m_size) * 10 > m_table.size() * 7)
-        grow();
+    m_table.insert(probe, hash, store(bytes, lone, count, input, line));
 }
 
 QString DistinctResults::Result::text() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TextTable.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringView>
@@ -56,6 +58,14 @@ public:
     }
     void addUtf8(QByteArrayView bytes, qint64 count, int input, qint64 line);
 
+    // Counts a result of another DistinctResults (its count, at input and line).
+    void addResult(const Result& r, int input, qint64 line)
+    {
+        add(r.key, r.loneSurrogate, r.count, input, line);
+    }
+    // Forgets every result, keeping the table's room.
+    void clear();
+
     qsizetype size() const { return m_size; }
 
     // Calls visit(const Result&) for every result in first-seen order.
@@ -86,7 +96,6 @@ private:
     char* entry(quint32 position) const;
     void add(QByteArrayView bytes, bool loneSurrogate, qint64 count, int input, qint64 line);
     quint32 store(QByteArrayView bytes, bool loneSurrogate, qint64 count, int input, qint64 line);
-    void grow();
 
     qsizetype blockBytes() const { return qsizetype(1) << m_blockShift; }
 
@@ -103,8 +112,8 @@ private:
     size_t m_current = 0;               // the block new entries go to
     qsizetype m_fill = 0;               // bytes used in it (past blockBytes(): full)
     qsizetype m_size = 0;
-    // Slots: hash in the high half, arena position / 4 + 1 in the low half; 0 is empty.
-    std::vector<quint64> m_table;
+    // Arena positions / 4.
+    TextTable m_table;
 };
 
 } // namespace hostrake

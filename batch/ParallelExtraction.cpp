@@ -3,16 +3,16 @@
 #include "ByteInput.h"
 #include "HugePages.h"
 #include "LineNumbering.h"
-#include "RegistrableDomain.h"
-#include "RuntimeFailure.h"
-#include "ShortKeyHash.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace hostrake {
 
 namespace {
+
+// A chunk's results take arena blocks of 64 KB: a chunk of about a megabyte
+// of URLs seldom has more distinct results than that.
+constexpr int ResultBlockShift = 16;
 
 // From this length on an ASCII URL is cut to its site root before it is
 // queued; shorter ones are copied whole, without a second search for "/".
@@ -38,14 +38,6 @@ struct ParallelExtraction::Chunk {
         qint64 number;
         bool text;
     };
-    struct Result {
-        qsizetype offset; // into keyBytes or keyTexts
-        qsizetype size;
-        bool text;
-        quint32 hash;
-        qint64 count;
-        qint64 firstLine;
-    };
 
     int input = 0;
     QString source;
@@ -64,16 +56,19 @@ struct ParallelExtraction::Chunk {
     // Filled by the worker.
     std::vector<Line> pending; // leading lines that need the previous chunk's label
     Line lastTaken{0, 0, 0, false};
-    bool taken = false; // lastTaken is the last line that took a label of its own
-    qint64 urls = 0;
+    bool taken = false;  // lastTaken is the last line that took a label of its own
     qint64 lineEnds = 0; // of a whole chunk
+    // Results with lines counted within the chunk, failures to report.
+    ExtractionTally tally{true, ResultBlockShift};
     std::vector<std::pair<qint64, QString>> failures;
-    std::vector<char> keyBytes;
-    std::vector<char16_t> keyTexts;
-    std::vector<Result> results; // first-seen order
-    std::vector<qint32> table = std::vector<qint32>(1024, -1);
-    qint32 last = -1;
     bool done = false; // guarded by the mutex
+
+    Chunk()
+    {
+        tally.onFailure = [this](const QString&, qint64 line, const QString& description) {
+            failures.emplace_back(line, description);
+        };
+    }
 
     qsizetype filled() const { return qsizetype(bytes.size() + 2 * texts.size()); }
 
@@ -88,69 +83,11 @@ struct ParallelExtraction::Chunk {
         firstNumber = 0;
         pending.clear();
         taken = false;
-        urls = lineEnds = 0;
+        lineEnds = 0;
+        tally.results.clear();
+        tally.urls = tally.failures = tally.longLines = 0;
         failures.clear();
-        keyBytes.clear();
-        keyTexts.clear();
-        results.clear();
-        std::fill(table.begin(), table.end(), -1);
-        last = -1;
         done = false;
-    }
-
-    bool sameKey(const Result& r, const char* p, qsizetype n, bool text) const
-    {
-        if (r.text != text || r.size != n)
-            return false;
-        if (n == 0)
-            return true;
-        const char* k = text ? reinterpret_cast<const char*>(keyTexts.data() + r.offset)
-                             : keyBytes.data() + r.offset;
-        return std::memcmp(k, p, size_t(text ? 2 * n : n)) == 0;
-    }
-
-    // Counts one URL's result, given as ASCII bytes or as UTF-16.
-    void count(const void* key, qsizetype n, bool text, qint64 line)
-    {
-        const char* p = static_cast<const char*>(key);
-        if (last >= 0 && sameKey(results[size_t(last)], p, n, text)) {
-            ++results[size_t(last)].count;
-            return;
-        }
-        const quint32 hash = ShortKeyHash(p, text ? 2 * n : n) ^ (text ? 0x5bd1e995u : 0u);
-        size_t mask = table.size() - 1;
-        size_t at = hash & mask;
-        for (qint32 i; (i = table[at]) >= 0; at = (at + 1) & mask) {
-            Result& r = results[size_t(i)];
-            if (r.hash == hash && sameKey(r, p, n, text)) {
-                ++r.count;
-                last = i;
-                return;
-            }
-        }
-        Result r{0, n, text, hash, 1, line};
-        if (text) {
-            r.offset = qsizetype(keyTexts.size());
-            const auto* u = static_cast<const char16_t*>(key);
-            keyTexts.insert(keyTexts.end(), u, u + n);
-        } else {
-            r.offset = qsizetype(keyBytes.size());
-            makeRoom(keyBytes, size_t(n));
-            keyBytes.insert(keyBytes.end(), p, p + n);
-        }
-        last = qint32(results.size());
-        table[at] = last;
-        results.push_back(r);
-        if (results.size() * 10 > table.size() * 7) {
-            table.assign(table.size() * 2, -1);
-            mask = table.size() - 1;
-            for (size_t i = 0; i < results.size(); ++i) {
-                size_t slot = results[i].hash & mask;
-                while (table[slot] >= 0)
-                    slot = (slot + 1) & mask;
-                table[slot] = qint32(i);
-            }
-        }
     }
 
     QStringView textOf(const Line& line) const
@@ -163,13 +100,14 @@ struct ParallelExtraction::Chunk {
     }
 };
 
-ParallelExtraction::ParallelExtraction(int jobs, bool trackPositions, bool registrable,
-                                       qsizetype chunkBytes, const RegistrableRules& rules)
+ParallelExtraction::ParallelExtraction(int jobs, bool registrable, qsizetype chunkBytes,
+                                       ExtractionTally& tally, UrlCounter& carry)
     : m_registrable(registrable)
-    , m_rules(rules)
     , m_chunkBytes(std::max<qsizetype>(chunkBytes, 1))
     , m_maxInFlight(size_t(2 * std::max(jobs, 1) + 1))
-    , m_results(trackPositions)
+    , m_tally(tally)
+    , m_carry(carry)
+    , m_helper(registrable, carry.rules())
 {
     // The calling thread works chunks too whenever it would wait.
     for (int i = 1; i < jobs; ++i)
@@ -275,12 +213,7 @@ void ParallelExtraction::addRun(const ByteInput::Run& run, const QString& source
 
 void ParallelExtraction::lineTooLong(const QString& source, qint64 line)
 {
-    inOrder([this, source, line] {
-        ++m_failures;
-        ++m_longLines;
-        if (m_onFailure)
-            m_onFailure(source, line, QStringLiteral("line too long"));
-    });
+    inOrder([this, source, line] { m_tally.lineTooLong(source, line); });
     // Told now, not once more lines come: the rest of such a line may take
     // long to skip, or never end (/dev/zero).
     while (!m_inFlight.empty())
@@ -356,56 +289,28 @@ void ParallelExtraction::merge(Chunk& chunk)
     const qint64 base = !chunk.whole ? 0 : chunk.continues ? m_nextNumber : chunk.firstNumber;
     if (chunk.whole)
         m_nextNumber = base + chunk.lineEnds;
-    const auto failed = [&](qint64 line, const QString& description) {
-        ++m_failures;
-        if (m_onFailure)
-            m_onFailure(chunk.source, base + line, description);
-    };
-    // See BatchExtraction::maxTextResult.
-    const auto addText = [&](QStringView text, qint64 count, qint64 line) {
-        if (text.size() <= BatchExtraction::maxTextResult) {
-            m_results.add(text, count, chunk.input, base + line);
-            return;
-        }
-        ++m_longLines;
-        failed(line, QStringLiteral("line too long"));
-    };
     const auto reduceCarried = [&](const Chunk::Line& line) {
-        if (line.text)
-            m_carry.reduce(chunk.textOf(line), m_scratch);
-        else
-            m_carry.reduceAscii(chunk.bytesOf(line), m_asciiScratch);
+        return line.text ? m_carry.reduce(chunk.textOf(line))
+                         : m_carry.reduceAscii(chunk.bytesOf(line));
     };
-    if (!chunk.pending.empty()) {
-        const QString description = RuntimeFailure::subscriptOutOfRange().description();
-        for (const Chunk::Line& line : chunk.pending) {
-            reduceCarried(line);
-            failed(line.number, description);
-            if (line.text)
-                addText(m_scratch, 1, line.number);
-            else
-                m_results.addUtf8(m_asciiScratch, chunk.input, base + line.number);
-        }
-    }
+    for (const Chunk::Line& line : chunk.pending)
+        m_tally.count(m_carry, reduceCarried(line), chunk.input, chunk.source, base + line.number);
     for (const auto& [line, description] : chunk.failures)
-        failed(line, description);
-    for (const Chunk::Result& r : chunk.results) {
-        if (r.text)
-            addText(QStringView(chunk.keyTexts.data() + r.offset, r.size), r.count, r.firstLine);
-        else
-            m_results.addUtf8(QByteArrayView(chunk.keyBytes.data() + r.offset, r.size), r.count,
-                              chunk.input, base + r.firstLine);
-    }
+        m_tally.failed(chunk.source, base + line, description);
+    chunk.tally.results.forEach([&](const DistinctResults::Result& r) {
+        m_tally.results.addResult(r, chunk.input, base + r.firstLine);
+    });
     if (chunk.taken)
         reduceCarried(chunk.lastTaken);
-    m_urls += chunk.urls;
+    m_tally.urls += chunk.tally.urls;
+    m_tally.longLines += chunk.tally.longLines;
     for (const std::function<void()>& action : chunk.after)
         action();
 }
 
 void ParallelExtraction::work()
 {
-    Worker worker;
+    UrlCounter counter(m_registrable, m_carry.rules());
     for (;;) {
         Chunk* chunk = nullptr;
         {
@@ -416,7 +321,7 @@ void ParallelExtraction::work()
             chunk = m_queue.front();
             m_queue.pop_front();
         }
-        reduceChunk(*chunk, worker);
+        reduceChunk(*chunk, counter);
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             chunk->done = true;
@@ -425,43 +330,23 @@ void ParallelExtraction::work()
     }
 }
 
-void ParallelExtraction::reduceChunk(Chunk& chunk, Worker& worker)
+void ParallelExtraction::reduceChunk(Chunk& chunk, UrlCounter& counter)
 {
-    if (m_registrable && !worker.registrable)
-        worker.registrable = std::make_unique<RegistrableDomain>(m_rules);
     // Each chunk starts with an empty carried label: lines before its first
     // taken label wait for the merge.
-    UrlReducer reducer;
-    QByteArrayView asciiResult;
+    counter.restart();
     const auto reduceLine = [&](const Chunk::Line& line) {
-        ++chunk.urls;
-        if (worker.registrable) {
-            QByteArrayView utf8;
-            if (!line.text &&
-                worker.registrable->reduceLatin1(chunk.bytesOf(line), utf8, worker.why))
-                chunk.count(utf8.data(), utf8.size(), false, line.number);
-            else if (line.text &&
-                     worker.registrable->reduce(chunk.textOf(line), worker.result, worker.why))
-                chunk.count(worker.result.utf16(), worker.result.size(), true, line.number);
-            else
-                chunk.failures.emplace_back(line.number, worker.why);
-            return;
-        }
-        const bool ok = line.text ? reducer.reduce(chunk.textOf(line), worker.result)
-                                  : reducer.reduceAscii(chunk.bytesOf(line), asciiResult);
-        if (!chunk.taken && !ok) {
+        const UrlCounter::Outcome outcome = line.text ? counter.reduce(chunk.textOf(line))
+                                                      : counter.reduceAscii(chunk.bytesOf(line));
+        if (outcome == UrlCounter::LabelCarried && !chunk.taken) {
             chunk.pending.push_back(line);
             return;
         }
-        if (ok)
+        if (outcome == UrlCounter::Reduced && counter.carriesLabel()) {
             chunk.lastTaken = line;
-        else
-            chunk.failures.emplace_back(line.number, worker.subscript);
-        chunk.taken = true;
-        if (line.text)
-            chunk.count(worker.result.utf16(), worker.result.size(), true, line.number);
-        else
-            chunk.count(asciiResult.data(), asciiResult.size(), false, line.number);
+            chunk.taken = true;
+        }
+        chunk.tally.count(counter, outcome, chunk.input, chunk.source, line.number);
     };
     if (!chunk.whole) {
         for (const Chunk::Line& line : chunk.lines)

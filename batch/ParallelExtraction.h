@@ -1,11 +1,7 @@
 #pragma once
 
-#include "BatchExtraction.h"
 #include "ByteInput.h"
-#include "DistinctResults.h"
-#include "RegistrableDomain.h"
-#include "RuntimeFailure.h"
-#include "UrlReducer.h"
+#include "UrlCounter.h"
 
 #include <QString>
 
@@ -19,16 +15,17 @@
 
 namespace hostrake {
 
-// The extraction of BatchExtraction spread over worker threads, with exactly
-// its results, counts, first positions and failure reports. URLs are copied
-// into chunks of whole lines; each chunk is reduced on a worker with a
-// reducer of its own and counted into chunk-local distinct results, and the
-// chunks are merged in input order on the calling thread.
+// BatchExtraction's work spread over worker threads, with exactly the
+// results, counts, first positions and failure reports of one thread. URLs
+// are copied into chunks of whole lines; each chunk is reduced on a worker
+// with a counter of its own and counted into a chunk-local tally, and the
+// chunks are merged in input order on the calling thread into the
+// extraction's tally.
 //
 // A URL whose first label cannot be taken is reduced with the label carried
 // from the URL before it. For a chunk's leading such URLs that label belongs
 // to the previous chunk, which another worker reduces: the worker leaves them
-// pending, and the merge reduces them with a reducer that has seen every
+// pending, and the merge reduces them with a counter that has seen every
 // earlier chunk (it is brought up to date with the last URL of each chunk
 // that took a label, since that URL alone decides the carried label).
 //
@@ -37,73 +34,44 @@ namespace hostrake {
 // (it is one of the jobs) or waits for the oldest.
 class ParallelExtraction {
 public:
-    static constexpr qsizetype DefaultChunkBytes = qsizetype(1) << 20;
-
-    ParallelExtraction(int jobs, bool trackPositions, bool registrable,
-                       qsizetype chunkBytes = DefaultChunkBytes,
-                       const RegistrableRules& rules = {});
+    // Counts into tally; carry is the extraction's counter, which the merge
+    // keeps up to date with the carried label.
+    ParallelExtraction(int jobs, bool registrable, qsizetype chunkBytes, ExtractionTally& tally,
+                       UrlCounter& carry);
     ~ParallelExtraction();
     ParallelExtraction(const ParallelExtraction&) = delete;
     ParallelExtraction& operator=(const ParallelExtraction&) = delete;
 
-    // As BatchExtraction's; the handler runs on the calling thread, in input order.
+    // As BatchExtraction's.
     void setInput(int input);
-    void setFailureHandler(BatchExtraction::FailureHandler handler)
-    {
-        m_onFailure = std::move(handler);
-    }
     void add(QStringView url, const QString& source, qint64 line);
     void addAscii(QByteArrayView url, const QString& source, qint64 line);
-    // As BatchExtraction's, in its place among the failure reports.
-    void lineTooLong(const QString& source, qint64 line);
     // A run of whole lines that only LF ends: cut on the workers.
     void addRun(const ByteInput::Run& run, const QString& source);
-
-    // Runs action once every URL added so far has been merged, so that
-    // messages keep their place among the failure reports.
+    void lineTooLong(const QString& source, qint64 line);
     void inOrder(std::function<void()> action);
-    // Merges everything; afterwards inOrder runs its action at once.
     void finish();
-
-    // What has been merged so far (everything after finish()).
-    const DistinctResults& results() const { return m_results; }
-    qint64 urlCount() const { return m_urls; }
-    qint64 failureCount() const { return m_failures; }
-    qint64 longLineCount() const { return m_longLines; }
 
 private:
     struct Chunk;
-    // What a thread that reduces chunks keeps from one to the next.
-    struct Worker {
-        const QString subscript = RuntimeFailure::subscriptOutOfRange().description();
-        std::unique_ptr<RegistrableDomain> registrable;
-        QString result;
-        QString why;
-    };
     Chunk& current();
     void submit();
     void mergeReady(bool wait);
     void merge(Chunk& chunk);
     void work();
-    void reduceChunk(Chunk& chunk, Worker& worker);
+    // Each thread that reduces chunks keeps its counter from one to the next.
+    void reduceChunk(Chunk& chunk, UrlCounter& counter);
 
     const bool m_registrable;
-    const RegistrableRules m_rules;
     const qsizetype m_chunkBytes;
     const size_t m_maxInFlight;
     int m_input = 0;
     bool m_finished = false;
 
-    DistinctResults m_results;
-    UrlReducer m_carry; // the reducer's state after every merged chunk
-    QString m_scratch;
-    QByteArrayView m_asciiScratch; // in m_carry, until its next reduction
-    qint64 m_nextNumber = 0;       // the line after the last merged whole chunk
-    Worker m_helper;               // for chunks the calling thread works
-    qint64 m_urls = 0;
-    qint64 m_failures = 0;
-    qint64 m_longLines = 0;
-    BatchExtraction::FailureHandler m_onFailure;
+    ExtractionTally& m_tally;
+    UrlCounter& m_carry;     // has seen every merged chunk
+    qint64 m_nextNumber = 0; // the line after the last merged whole chunk
+    UrlCounter m_helper;     // for chunks the calling thread works
 
     std::unique_ptr<Chunk> m_filling;
     std::deque<std::unique_ptr<Chunk>> m_inFlight; // in input order

@@ -1,6 +1,5 @@
 #include "ResultWriter.h"
 
-#include "BatchCommand.h"
 #include "DistinctResults.h"
 #include "ResultBytes.h"
 

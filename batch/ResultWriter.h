@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BatchOptions.h"
+
 #include <QByteArrayView>
 #include <QStringList>
 
@@ -9,13 +11,6 @@ namespace hostrake {
 
 class DistinctResults;
 class ResultBytes;
-struct BatchOptions;
-
-enum class ResultOrder {
-    First, // first seen
-    Count, // most URLs first, first seen among equals
-    Text,  // UTF-16 code unit order, as QString compares
-};
 
 // Writes the distinct results in one of the batch command's output forms:
 // one per line, one comma-delimited line, with TAB and count, or JSON Lines

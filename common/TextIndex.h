@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TextTable.h"
+
 #include <QStringView>
 
 #include <vector>
@@ -7,13 +9,11 @@
 namespace hostrake {
 
 class ItemTexts;
-struct TextRef;
 
 // Which texts an ItemTexts holds, for an exact "is this text there?" at any
-// size: an open-addressing hash table of the texts' byte offsets. A hash hit
-// is always confirmed by comparing the texts code unit by code unit, so
-// colliding texts never answer for each other. The hash is seeded per
-// process, so crafted inputs cannot be made to collide on every machine.
+// size: the texts' byte offsets in a TextTable, each text hashed in its
+// UTF-16 form whatever its storage, so a lookup hashes the asked text as it
+// is. The list may hold a text more than once; each item has its own entry.
 //
 // The table refers to offsets, so it must be rebuilt when the texts are
 // compacted.
@@ -21,21 +21,19 @@ class TextIndex {
 public:
     void build(const ItemTexts& texts);
     void clear();
-    bool isBuilt() const { return !m_slots.empty(); }
+    bool isBuilt() const { return m_built; }
 
     void add(const ItemTexts& texts, qsizetype item);
     void remove(const ItemTexts& texts, qsizetype item);
     bool contains(const ItemTexts& texts, QStringView text) const;
 
 private:
-    void grow(const ItemTexts& texts, size_t slots);
-    void insert(quint64 hash, qint64 offset);
+    quint64 hashOf(const ItemTexts& texts, qsizetype item);
 
-    // Each slot is empty (0), a removed entry (1), or the text's offset plus
-    // two in the low 40 bits under the top 24 bits of its hash.
-    std::vector<quint64> m_slots;
-    size_t m_used = 0;    // live entries
-    size_t m_removed = 0; // removed entries still marking their slots
+    // Offsets of up to 2^40 bytes of texts.
+    TextTable m_table{40, 16};
+    bool m_built = false;
+    std::vector<char16_t> m_wide; // a one-byte text widened for hashing
 };
 
 } // namespace hostrake

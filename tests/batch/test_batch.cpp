@@ -1,5 +1,6 @@
 #include "BatchCommand.h"
 #include "BatchExtraction.h"
+#include "BatchOptions.h"
 #include "DistinctResults.h"
 #include "ExtractionRun.h"
 #include "Fakes.h"
@@ -93,6 +94,8 @@ private Q_SLOTS:
     void outputKeptWhenAnInputFails_data();
     void outputKeptWhenAnInputFails();
     void usageErrorsExitWithTwo();
+    void commandLine_data();
+    void commandLine();
     void outputIsReplacedOnlyWhenComplete();
     void outputKeptWhenFinishingFails_data();
     void outputKeptWhenFinishingFails();
@@ -342,6 +345,48 @@ void TestBatch::usageErrorsExitWithTwo()
     }
 }
 
+// What each command line asks for; of several usage errors, the first
+// checked is told.
+void TestBatch::commandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("error"); // empty: a run
+    QTest::addColumn<int>("jobs");
+    const auto row = [](const char* name, QStringList arguments, const char* error, int jobs = 0) {
+        QTest::newRow(name) << arguments << QString::fromUtf8(error) << jobs;
+    };
+    row("files and modes", {"--count", "--sort=count", "--jobs", "3", "a.txt", "-"}, "", 3);
+    row("unknown option", {"--bogus"},
+        "Unknown option 'bogus'.\nTry 'hostrake-batch --help' for more.");
+    row("sort", {"--sort=size"}, "--sort takes first, count or text");
+    row("json and comma", {"--json", "--comma"}, "--json and --comma exclude each other");
+    row("merge and registrable", {"--merge", "--registrable"},
+        "--merge reads outputs, not URLs: leave out --registrable");
+    row("jobs before the rest", {"--jobs=0", "--sort=x", "--json", "--comma"},
+        "--jobs takes a number from 1 to 1024");
+    row("jobs past the limit", {"--jobs=1025"}, "--jobs takes a number from 1 to 1024");
+    row("empty output name", {"-o", ""}, "-o needs a file name");
+    row("others before the output name", {"-o", "", "--json", "--comma"},
+        "--json and --comma exclude each other");
+}
+
+void TestBatch::commandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, error);
+    QFETCH(int, jobs);
+    arguments.prepend(QStringLiteral("hostrake-batch"));
+    const BatchCommandLine line = ParseBatchCommandLine(arguments);
+    QCOMPARE(line.text, error);
+    QCOMPARE(line.kind, error.isEmpty() ? BatchCommandLine::Run : BatchCommandLine::UsageError);
+    if (jobs > 0) {
+        QCOMPARE(line.options.jobs, jobs);
+        QVERIFY(line.options.count);
+        QCOMPARE(line.options.order, ResultOrder::Count);
+        QCOMPARE(line.options.inputs, QStringList({"a.txt", "-"}));
+    }
+}
+
 // A write that fails part-way (here: the file size limit, as a full disk
 // would) leaves the old file as it was and no temporary file behind.
 void TestBatch::outputIsReplacedOnlyWhenComplete()
@@ -427,8 +472,8 @@ void TestBatch::outputKeptWhenFinishingFails()
 
 void TestBatch::resultPastStorableLengthIsALineTooLong_data()
 {
-    QTest::addColumn<int>("jobs"); // 0: BatchExtraction
-    QTest::newRow("one thread") << 0;
+    QTest::addColumn<int>("jobs");
+    QTest::newRow("one thread") << 1;
     QTest::newRow("two jobs") << 2;
 }
 
@@ -437,8 +482,8 @@ void TestBatch::resultPastStorableLengthIsALineTooLong_data()
 void TestBatch::resultPastStorableLengthIsALineTooLong()
 {
     QFETCH(int, jobs);
-    const qsizetype storable = BatchExtraction::maxTextResult;
-    BatchExtraction::maxTextResult = 8;
+    const qsizetype storable = UrlCounter::maxTextResult;
+    UrlCounter::maxTextResult = 8;
     QStringList reports;
     const auto report = [&](const QString& source, qint64 line, const QString& description) {
         reports.append(source + ':' + QString::number(line) + ": " + description);
@@ -447,25 +492,15 @@ void TestBatch::resultPastStorableLengthIsALineTooLong()
                            u"http://www.\u00e9\u00e9\u00e9\u00e9\u00e9.com/"_qs,
                            u"http://www.\u00e9.org/x"_qs};
     QStringList results;
-    qint64 longLines = 0;
-    auto run = [&](auto& extraction) {
-        extraction.setFailureHandler(report);
-        for (int i = 0; i < urls.size(); ++i)
-            extraction.add(urls[i], QStringLiteral("f"), i + 1);
-        if constexpr (std::is_same_v<std::decay_t<decltype(extraction)>, ParallelExtraction>)
-            extraction.finish();
-        extraction.results().forEach(
-            [&](const DistinctResults::Result& r) { results.append(r.text()); });
-        longLines = extraction.longLineCount();
-    };
-    if (jobs == 0) {
-        BatchExtraction extraction;
-        run(extraction);
-    } else {
-        ParallelExtraction extraction(jobs, false, false);
-        run(extraction);
-    }
-    BatchExtraction::maxTextResult = storable;
+    BatchExtraction extraction(jobs, false, false);
+    extraction.setFailureHandler(report);
+    for (int i = 0; i < urls.size(); ++i)
+        extraction.add(urls[i], QStringLiteral("f"), i + 1);
+    extraction.finish();
+    extraction.results().forEach(
+        [&](const DistinctResults::Result& r) { results.append(r.text()); });
+    const qint64 longLines = extraction.longLineCount();
+    UrlCounter::maxTextResult = storable;
     QCOMPARE(reports, QStringList{"f:2: line too long"});
     QCOMPARE(results, QStringList{u"\u00e9.org"_qs});
     QCOMPARE(longLines, 1);
