@@ -3,7 +3,8 @@
 # standard error, the -o file and the exit status, on the given corpus files
 # and on generated odd inputs (CR LF, lone CR, line ends across the 1 MiB
 # block boundary, lines of megabytes, UTF-8, Windows-1252, UTF-16 with and
-# without a byte-order mark, URLs whose first label cannot be taken).
+# without a byte-order mark, URLs whose first label cannot be taken), and on
+# usage errors, --help and --version.
 #
 #   bench/compare_batch.sh OLD NEW [corpus files...]
 #
@@ -61,6 +62,9 @@ run() { # label, args...
     echo $? >"$work/o.rc"
     "$new" "$@" >"$work/n.out" 2>"$work/n.err" </dev/null
     echo $? >"$work/n.rc"
+    # --help names the program by its path.
+    sed -i "s|$old|hostrake-batch|g" "$work/o.out" "$work/o.err"
+    sed -i "s|$new|hostrake-batch|g" "$work/n.out" "$work/n.err"
     local part
     for part in out err rc; do
         if ! cmp -s "$work/o.$part" "$work/n.$part"; then
@@ -94,6 +98,12 @@ for f in "${gen[@]}"; do
     "$old" -o "$work/o.file" "$f" >/dev/null 2>&1
     "$new" -o "$work/n.file" "$f" >/dev/null 2>&1
     cmp -s "$work/o.file" "$work/n.file" || { echo "DIFFERENT -o: $(basename "$f")"; status=1; }
+done
+# Usage errors (the first that applies is told), help and version.
+for usage in "--jobs 0" "--jobs 1025" "--jobs x" "--sort=size" "--json --comma" \
+    "--merge --registrable" "--bogus" "-o" "--sort" "--jobs 0 --sort=x" "--help" "--version"; do
+    # shellcheck disable=SC2086
+    run "$usage" $usage
 done
 [ $status = 0 ] && echo "same output, reports and exit status"
 exit $status
