@@ -82,8 +82,8 @@ struct Options {
 
     QList<QCommandLineOption> all() const
     {
-        return {output,   comma,      count, quiet, json, null, sort, registrable,
-                suffixes, suffixList, ascii, merge, jobs, maxLine};
+        return {output,      comma,    count,      quiet, json,  null, sort,
+                registrable, suffixes, suffixList, ascii, merge, jobs, maxLine};
     }
 
     // The options as given; a usage error's message, or an empty one.
@@ -163,8 +163,8 @@ struct Options {
         if (!rules.suffixList.isEmpty()) {
             const QString problem = RegistrableDomain::suffixListProblem(rules.suffixList);
             if (!problem.isEmpty())
-                return QStringLiteral("--suffix-list ") + rules.suffixList +
-                       QStringLiteral(": ") + problem;
+                return QStringLiteral("--suffix-list ") + rules.suffixList + QStringLiteral(": ") +
+                       problem;
         }
         return {};
     }

@@ -40,8 +40,8 @@ bool CountMerge::mergeLine(QByteArrayView line, QString& why)
         const QJsonDocument document = QJsonDocument::fromJson(line.toByteArray(), &error);
         const QJsonObject object = document.object();
         const QJsonValue result = object.value(QLatin1String("result"));
-        if (error.error != QJsonParseError::NoError || !document.isObject() || !result.isString()
-            || !wholeNumber(object.value(QLatin1String("count")), count)) {
+        if (error.error != QJsonParseError::NoError || !document.isObject() || !result.isString() ||
+            !wholeNumber(object.value(QLatin1String("count")), count)) {
             why = QStringLiteral("not a JSON object with a result and its count");
             return false;
         }
@@ -100,7 +100,8 @@ bool CountMerge::read(const QString& path, QString& error)
         if (text.endsWith('\r'))
             text.chop(1); // a result text file from -o
         if (!mergeLine(text, why)) {
-            error = source + QLatin1Char(':') + QString::number(number) + QStringLiteral(": ") + why;
+            error =
+                source + QLatin1Char(':') + QString::number(number) + QStringLiteral(": ") + why;
             return false;
         }
     }

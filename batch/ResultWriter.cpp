@@ -32,8 +32,8 @@ public:
             return false;
         char32_t c = *m_p++;
         if (c >= 0xF0) {
-            c = ((c & 0x07) << 18) | ((m_p[0] & 0x3F) << 12) | ((m_p[1] & 0x3F) << 6)
-                | (m_p[2] & 0x3F);
+            c = ((c & 0x07) << 18) | ((m_p[0] & 0x3F) << 12) | ((m_p[1] & 0x3F) << 6) |
+                (m_p[2] & 0x3F);
             m_p += 3;
             unit = QChar::highSurrogate(c);
             m_low = QChar::lowSurrogate(c);
@@ -167,9 +167,8 @@ void ResultWriter::write(const DistinctResults& results, ResultBytes& bytes,
         sorted.reserve(size_t(results.size()));
         results.forEach([&](const DistinctResults::Result& r) { sorted.push_back(r); });
         if (m_order == ResultOrder::Count)
-            std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
-                return a.count > b.count;
-            });
+            std::stable_sort(sorted.begin(), sorted.end(),
+                             [](const auto& a, const auto& b) { return a.count > b.count; });
         else
             std::sort(sorted.begin(), sorted.end(),
                       [](const auto& a, const auto& b) { return textLess(a.key, b.key); });

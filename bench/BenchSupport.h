@@ -44,8 +44,7 @@ inline int countArgument(int argc, char** argv, int fallback)
     return fallback;
 }
 
-template <class F>
-double seconds(F&& f)
+template <class F> double seconds(F&& f)
 {
     QElapsedTimer t;
     t.start();

@@ -85,8 +85,8 @@ Figures measure(test::FakeWindow& w, const QTemporaryDir& dir, const QByteArray&
             runSave();
         }
         QFile saveFile(saved);
-        f.sameBytes = f.sameBytes && saveFile.open(QIODevice::ReadOnly)
-                      && saveFile.readAll() == bytes;
+        f.sameBytes =
+            f.sameBytes && saveFile.open(QIODevice::ReadOnly) && saveFile.readAll() == bytes;
         QFile::remove(saved);
     }
     return f;

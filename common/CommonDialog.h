@@ -10,7 +10,10 @@ namespace hostrake {
 // back from fileName().
 class CommonDialog {
 public:
-    explicit CommonDialog(Dialogs& dialogs) : m_dialogs(dialogs) {}
+    explicit CommonDialog(Dialogs& dialogs)
+        : m_dialogs(dialogs)
+    {
+    }
 
     void setFileName(const QString& name) { m_setup.fileName = name; }
     QString fileName() const { return m_setup.fileName; }

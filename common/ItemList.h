@@ -91,7 +91,7 @@ private:
     ItemTexts m_texts;
     std::vector<bool> m_checked; // one bit per item
     bool m_everChecked = false;  // since the last clear()
-    int m_published = 0; // rows that views have been told about
+    int m_published = 0;         // rows that views have been told about
     bool m_publishScheduled = false;
     QTimer* m_publishTimer = nullptr;
 

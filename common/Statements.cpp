@@ -13,10 +13,10 @@ Statements::Statements(Dialogs& dialogs, QString handlerName)
 
 QString Statements::reportText(const QString& description, const QString& handlerName, int line)
 {
-    return description + QStringLiteral("\r\n") + QStringLiteral("in Keldrin11/7/2013.Form1.")
-           + handlerName + QLatin1Char(' ') + QStringLiteral("at line ") + QString::number(line)
-           + QStringLiteral("\r\r") + QStringLiteral("Please email screenshot of this message to ")
-           + AppInfo::supportEmail();
+    return description + QStringLiteral("\r\n") + QStringLiteral("in Keldrin11/7/2013.Form1.") +
+           handlerName + QLatin1Char(' ') + QStringLiteral("at line ") + QString::number(line) +
+           QStringLiteral("\r\r") + QStringLiteral("Please email screenshot of this message to ") +
+           AppInfo::supportEmail();
 }
 
 void Statements::report(int number, const QString& description)

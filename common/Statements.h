@@ -25,8 +25,7 @@ public:
     Statements(Dialogs& dialogs, QString handlerName);
 
     // Runs one statement. Returns false when it failed (after the report).
-    template <class Statement>
-    bool run(int number, Statement&& statement)
+    template <class Statement> bool run(int number, Statement&& statement)
     {
         try {
             std::forward<Statement>(statement)();
@@ -42,8 +41,7 @@ public:
     // A test whose statement jumps elsewhere when its condition holds. A
     // failed test does not jump: the handler goes on with the next statement,
     // the one that runs when the jump is not taken.
-    template <class Condition>
-    bool jumpIf(int number, Condition&& condition)
+    template <class Condition> bool jumpIf(int number, Condition&& condition)
     {
         bool holds = false;
         run(number, [&] { holds = std::forward<Condition>(condition)(); });

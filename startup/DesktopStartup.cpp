@@ -19,8 +19,7 @@ namespace {
 
 // The start-up sequence has no error report: a step that throws is passed
 // over and the next one runs.
-template <class Step>
-void guarded(Step&& step)
+template <class Step> void guarded(Step&& step)
 {
     try {
         step();

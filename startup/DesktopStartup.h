@@ -44,8 +44,9 @@ public:
 
 private:
     struct OwnedServices;
-    friend std::unique_ptr<StartupEnvironment> makeDesktopStartup(
-        Dialogs& dialogs, const QString& programFolder, std::unique_ptr<SettingsStore> settings);
+    friend std::unique_ptr<StartupEnvironment>
+    makeDesktopStartup(Dialogs& dialogs, const QString& programFolder,
+                       std::unique_ptr<SettingsStore> settings);
 
     // The real services when made by makeDesktopStartup; destroyed last, after
     // the splash window that may still use them.

@@ -53,8 +53,8 @@ std::unique_ptr<QSettings> open(const QString& folder, const QString& applicatio
         return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
                                            application, section);
     }
-    return std::make_unique<QSettings>(folder + QLatin1Char('/') + application + QLatin1Char('/')
-                                           + section + QStringLiteral(".ini"),
+    return std::make_unique<QSettings>(folder + QLatin1Char('/') + application + QLatin1Char('/') +
+                                           section + QStringLiteral(".ini"),
                                        QSettings::IniFormat);
 }
 

@@ -55,8 +55,7 @@ QRect linePixels(const QLine& twips)
 
 } // namespace
 
-Splash::Splash(SettingsStore& settings, StartupClock& clock, QString programFolder,
-               QWidget* parent)
+Splash::Splash(SettingsStore& settings, StartupClock& clock, QString programFolder, QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
     , m_settings(settings)
     , m_clock(clock)
@@ -94,9 +93,9 @@ double Splash::ShowSeconds()
 
 bool Splash::ShowAgainAllows(const SettingsStore& settings)
 {
-    const QString stored = settings.value(AppInfo::settingsApplication(),
-                                          AppInfo::settingsSection(), ShowAgainKey(),
-                                          QStringLiteral("0"));
+    const QString stored =
+        settings.value(AppInfo::settingsApplication(), AppInfo::settingsSection(), ShowAgainKey(),
+                       QStringLiteral("0"));
     // Only "0" and "1" are ever written; anything that does not read as a
     // number counts as 0, so a damaged value never hides the splash for good.
     bool ok = false;

@@ -24,8 +24,8 @@ namespace hostrake {
 
 bool PingReplyFound(const QString& output)
 {
-    return output.contains(QLatin1String("bytes="), Qt::CaseInsensitive)
-           || output.contains(QLatin1String("bytes from"), Qt::CaseInsensitive);
+    return output.contains(QLatin1String("bytes="), Qt::CaseInsensitive) ||
+           output.contains(QLatin1String("bytes from"), Qt::CaseInsensitive);
 }
 
 void CheckOnline(CommandRunner& commands, Dialogs& dialogs)
@@ -51,8 +51,8 @@ void ApplySkin(QWidget& mainWindow, const QString& programFolder, SkinFramework&
     SetBackgroundColour(mainWindow, buttonFace);
     const QList<QWidget*> controls = mainWindow.findChildren<QWidget*>();
     for (QWidget* control : controls) {
-        if (qobject_cast<QRadioButton*>(control) || qobject_cast<QCheckBox*>(control)
-            || qobject_cast<QGroupBox*>(control) || qobject_cast<QLabel*>(control))
+        if (qobject_cast<QRadioButton*>(control) || qobject_cast<QCheckBox*>(control) ||
+            qobject_cast<QGroupBox*>(control) || qobject_cast<QLabel*>(control))
             SetBackgroundColour(*control, buttonFace);
     }
 

@@ -13,7 +13,10 @@ class RandomSource;
 class SkinFramework;
 
 // The host whose echo reply tells that the machine is online.
-inline QString OnlineCheckHost() { return QStringLiteral("www.google.com"); }
+inline QString OnlineCheckHost()
+{
+    return QStringLiteral("www.google.com");
+}
 // One echo request with a three-second deadline, so an offline machine does
 // not hold the start-up longer than that.
 inline QString OnlineCheckCommand()

@@ -88,16 +88,26 @@ void TestDomain::siteRoot_data()
 {
     QTest::addColumn<QString>("url");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("path cut") << "http://host/a/b" << "http://host";
-    QTest::newRow("no single slash") << "http://host" << "http://host";
-    QTest::newRow("only pairs") << "http://host//a" << "http://host//a";
-    QTest::newRow("three slashes") << "http:///x/" << "http://";
-    QTest::newRow("four slashes") << "a////b" << "a////b";
-    QTest::newRow("five slashes") << "a/////b" << "a////";
-    QTest::newRow("leading single") << "/x" << "";
-    QTest::newRow("placeholder restored") << "x||||HTPPPZZ||11y" << "x//y";
-    QTest::newRow("placeholder before cut") << "x||||HTPPPZZ||11/y/z" << "x//";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("path cut") << "http://host/a/b"
+                              << "http://host";
+    QTest::newRow("no single slash") << "http://host"
+                                     << "http://host";
+    QTest::newRow("only pairs") << "http://host//a"
+                                << "http://host//a";
+    QTest::newRow("three slashes") << "http:///x/"
+                                   << "http://";
+    QTest::newRow("four slashes") << "a////b"
+                                  << "a////b";
+    QTest::newRow("five slashes") << "a/////b"
+                                  << "a////";
+    QTest::newRow("leading single") << "/x"
+                                    << "";
+    QTest::newRow("placeholder restored") << "x||||HTPPPZZ||11y"
+                                          << "x//y";
+    QTest::newRow("placeholder before cut") << "x||||HTPPPZZ||11/y/z"
+                                            << "x//";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestDomain::siteRoot()
@@ -115,16 +125,46 @@ void TestDomain::textBetween_data()
     QTest::addColumn<QString>("start");
     QTest::addColumn<QString>("end");
     QTest::addColumn<QString>("expected"); // "<9>" for a subscript failure
-    QTest::newRow("between") << "a//b.c//d" << "//" << "." << "b";
-    QTest::newRow("no start") << "abc" << "//" << "." << "";
-    QTest::newRow("no end") << "a//bc" << "//" << "." << "bc";
-    QTest::newRow("ends with start") << "a//" << "//" << "." << "<9>";
-    QTest::newRow("start twice at end") << "a//b//" << "//" << "." << "<9>";
-    QTest::newRow("adjacent starts") << "http:////x" << "//" << "." << "<9>";
-    QTest::newRow("empty") << "" << "//" << "." << "";
-    QTest::newRow("three slashes") << "a///b" << "//" << "." << "/b";
-    QTest::newRow("only scheme") << "http://" << "//" << "." << "<9>";
-    QTest::newRow("other delimiters") << "key=[v1];k2=[v2]" << "[" << "]" << "v1";
+    QTest::newRow("between") << "a//b.c//d"
+                             << "//"
+                             << "."
+                             << "b";
+    QTest::newRow("no start") << "abc"
+                              << "//"
+                              << "."
+                              << "";
+    QTest::newRow("no end") << "a//bc"
+                            << "//"
+                            << "."
+                            << "bc";
+    QTest::newRow("ends with start") << "a//"
+                                     << "//"
+                                     << "."
+                                     << "<9>";
+    QTest::newRow("start twice at end") << "a//b//"
+                                        << "//"
+                                        << "."
+                                        << "<9>";
+    QTest::newRow("adjacent starts") << "http:////x"
+                                     << "//"
+                                     << "."
+                                     << "<9>";
+    QTest::newRow("empty") << ""
+                           << "//"
+                           << "."
+                           << "";
+    QTest::newRow("three slashes") << "a///b"
+                                   << "//"
+                                   << "."
+                                   << "/b";
+    QTest::newRow("only scheme") << "http://"
+                                 << "//"
+                                 << "."
+                                 << "<9>";
+    QTest::newRow("other delimiters") << "key=[v1];k2=[v2]"
+                                      << "["
+                                      << "]"
+                                      << "v1";
 }
 
 void TestDomain::textBetween()
@@ -201,7 +241,8 @@ void TestDomain::lowerCaseIgnoresTurkishLocale_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("lower");
-    QTest::newRow("ascii") << "HTTP://WWW.ILIKE.ORG" << "http://www.ilike.org";
+    QTest::newRow("ascii") << "HTTP://WWW.ILIKE.ORG"
+                           << "http://www.ilike.org";
     // A letter beyond ASCII sends the whole text through the Unicode path.
     QTest::newRow("beyond ascii") << QString::fromUtf8("HTTP://WWW.ILIKE.ÖRG")
                                   << QString::fromUtf8("http://www.ilike.örg");

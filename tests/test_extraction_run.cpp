@@ -62,10 +62,9 @@ void TestExtractionRun::deduplicatesAgainstEverythingInTheResultList()
 {
     FakeWindow w;
     w.results.append(QStringList{QStringLiteral("zzz.org"), QStringLiteral("example.org")});
-    w.urls.append(QStringList{QStringLiteral("http://www.example.org/a"),
-                              QStringLiteral("http://mail.example.org/b"),
-                              QStringLiteral("http://www.other.net/"),
-                              QStringLiteral("http://x.other.net/")});
+    w.urls.append(QStringList{
+        QStringLiteral("http://www.example.org/a"), QStringLiteral("http://mail.example.org/b"),
+        QStringLiteral("http://www.other.net/"), QStringLiteral("http://x.other.net/")});
     PushButton2_Click(w.context);
     const QStringList expected{"zzz.org", "example.org", "other.net"};
     QCOMPARE(FakeWindow::texts(w.results), expected);

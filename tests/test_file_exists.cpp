@@ -42,8 +42,8 @@ void TestFileExists::fileExists()
     }
     QFile::setPermissions(dir.filePath(QStringLiteral("locked.txt")), QFileDevice::Permissions());
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
-    const QString path = relative == QLatin1String("<empty>") ? QString()
-                                                             : dir.path() + QLatin1Char('/') + relative;
+    const QString path =
+        relative == QLatin1String("<empty>") ? QString() : dir.path() + QLatin1Char('/') + relative;
     QCOMPARE(FileExists(path), exists);
 }
 

@@ -94,10 +94,7 @@ public:
     const FileEncoding& encoding() const { return m_bytes.encoding(); }
     QString errorString() const { return m_bytes.errorString(); }
     // See ByteLineReader.
-    void setMaxLineBytes(qint64 bytes)
-    {
-        m_bytes.setMaxLineBytes(bytes);
-    }
+    void setMaxLineBytes(qint64 bytes) { m_bytes.setMaxLineBytes(bytes); }
 
 private:
     void decodeRun(QByteArrayView run, bool hasHigh);

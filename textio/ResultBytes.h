@@ -22,10 +22,10 @@ public:
     ResultBytes();
 
     void append(QStringView text, QByteArrayView after); // text, then the raw bytes after
-    void appendRaw(QByteArrayView bytes);               // bytes as they are
-    void appendLine(QStringView text);  // text, CR LF
-    void appendField(QStringView text); // text, ","
-    void appendLineEnd();               // CR LF
+    void appendRaw(QByteArrayView bytes);                // bytes as they are
+    void appendLine(QStringView text);                   // text, CR LF
+    void appendField(QStringView text);                  // text, ","
+    void appendLineEnd();                                // CR LF
 
     QByteArrayView bytes() const { return {m_buffer.constData(), m_used}; }
     qsizetype size() const { return m_used; }

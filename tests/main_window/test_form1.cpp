@@ -574,8 +574,9 @@ void TestForm1::accessibleTicksAndMenu()
     });
     view->setFocus();
     QTest::keyClick(view, Qt::Key_F10, Qt::ShiftModifier);
-    QCOMPARE(offered, (QStringList{"Tick all", "Untick all", "", "Results: domain without first label",
-                                    "Results: registrable domain"}));
+    QCOMPARE(offered,
+             (QStringList{"Tick all", "Untick all", "", "Results: domain without first label",
+                          "Results: registrable domain"}));
     QVERIFY(listed);
     QCOMPARE(window->childCount(), children);
 }

@@ -53,8 +53,7 @@ void TestResultsCopy::twoColumns_data()
     QTest::newRow("worked example") << QList<Row>{{"a", "1", true}, {"bbb", "22", true}}
                                     << QStringLiteral("a  \t1\r\nbbb\t22\r\n");
     QTest::newRow("unticked items count for widths")
-        << QList<Row>{{"a", "1", true}, {"bbbbb", "22", false}}
-        << QStringLiteral("a    \t1\r\n");
+        << QList<Row>{{"a", "1", true}, {"bbbbb", "22", false}} << QStringLiteral("a    \t1\r\n");
     QTest::newRow("trailing spaces of the last cell go")
         << QList<Row>{{"a", "x  ", true}, {"bb", "yyyy", true}}
         << QStringLiteral("a \tx\r\nbb\tyyyy\r\n");

@@ -116,7 +116,8 @@ void TestResultsSave::formats_data()
     QTest::newRow("text, three") << TextFile << three << QByteArray("a\r\nb\r\nc\r\n");
     QTest::newRow("text, comma") << TextFile << comma << QByteArray("x.org\r\na,b\r\n\r\n");
     QTest::newRow("text, UTF-8") << TextFile << accented
-                                 << QByteArray("b\xc3\xbc" "cher.de\r\na  \r\n"
+                                 << QByteArray("b\xc3\xbc"
+                                               "cher.de\r\na  \r\n"
                                                "x\xf0\x9f\x98\x80\r\n");
     QTest::newRow("comma, empty") << CommaDelimited << QStringList{} << QByteArray("\r\n");
     QTest::newRow("comma, one") << CommaDelimited << QStringList{"a.example"}
@@ -124,7 +125,8 @@ void TestResultsSave::formats_data()
     QTest::newRow("comma, three") << CommaDelimited << three << QByteArray("a,b,c,\r\n");
     QTest::newRow("comma, comma") << CommaDelimited << comma << QByteArray("x.org,a,b,,\r\n");
     QTest::newRow("comma, UTF-8") << CommaDelimited << accented
-                                  << QByteArray("b\xc3\xbc" "cher.de,a  ,x\xf0\x9f\x98\x80,\r\n");
+                                  << QByteArray("b\xc3\xbc"
+                                                "cher.de,a  ,x\xf0\x9f\x98\x80,\r\n");
 }
 
 // A new file: no question, exact bytes, busy pointer around the write, one
@@ -160,9 +162,8 @@ void TestResultsSave::longListInBlocks()
     w.results.append(items);
     w.dialogs.fileAnswers.enqueue(path(QStringLiteral("long.txt")));
     save(w, kind);
-    const QString expected = kind == TextFile
-                                 ? QString(items.join(QStringLiteral("\r\n")) + "\r\n")
-                                 : QString(items.join(QLatin1Char(',')) + ",\r\n");
+    const QString expected = kind == TextFile ? QString(items.join(QStringLiteral("\r\n")) + "\r\n")
+                                              : QString(items.join(QLatin1Char(',')) + ",\r\n");
     QVERIFY(expected.size() > ResultFile::BackgroundFinishBytes);
     QVERIFY(contentOf(path(QStringLiteral("long.txt"))) == expected.toUtf8());
     QVERIFY(w.pump.count >= items.size()); // one per item, then while finishing

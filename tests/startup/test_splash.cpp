@@ -154,8 +154,9 @@ void TestSplash::layoutOfA4500By3000TwipsPicture()
         QCOMPARE(splash.geometry(), QRect(screen.x() + (screen.width() - 300) / 2,
                                           screen.y() + (screen.height() - 220) / 2, 300, 220));
         const auto part = [&](const char* name) {
-            return splash.findChild<QWidget*>(QLatin1String(name))->geometry().intersected(
-                splash.rect());
+            return splash.findChild<QWidget*>(QLatin1String(name))
+                ->geometry()
+                .intersected(splash.rect());
         };
         QCOMPARE(part("Image1"), QRect(0, 0, 300, 220));
         QCOMPARE(part("Check1"), QRect(8, 193, 281, 25));

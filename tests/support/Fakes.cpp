@@ -19,22 +19,37 @@ MessageAnswer FakeDialogs::messageBox(const QString& text, const QString& title,
 
 QString FakeDialogs::inputBox(const QString& prompt, const QString& title, const QString&)
 {
-    shown.append({ShownDialog::Input, prompt, title, MessageButtons::Ok, MessageIcon::None,
-                  MessageAnswer::Ok, {}});
+    shown.append({ShownDialog::Input,
+                  prompt,
+                  title,
+                  MessageButtons::Ok,
+                  MessageIcon::None,
+                  MessageAnswer::Ok,
+                  {}});
     return inputAnswers.isEmpty() ? QString() : inputAnswers.dequeue();
 }
 
 QString FakeDialogs::openFileName(const FileDialogSetup& setup)
 {
-    shown.append({ShownDialog::Open, setup.title, {}, MessageButtons::Ok, MessageIcon::None,
-                  MessageAnswer::Ok, setup});
+    shown.append({ShownDialog::Open,
+                  setup.title,
+                  {},
+                  MessageButtons::Ok,
+                  MessageIcon::None,
+                  MessageAnswer::Ok,
+                  setup});
     return fileAnswers.isEmpty() ? QString() : fileAnswers.dequeue();
 }
 
 QString FakeDialogs::saveFileName(const FileDialogSetup& setup)
 {
-    shown.append({ShownDialog::Save, setup.title, {}, MessageButtons::Ok, MessageIcon::None,
-                  MessageAnswer::Ok, setup});
+    shown.append({ShownDialog::Save,
+                  setup.title,
+                  {},
+                  MessageButtons::Ok,
+                  MessageIcon::None,
+                  MessageAnswer::Ok,
+                  setup});
     return fileAnswers.isEmpty() ? QString() : fileAnswers.dequeue();
 }
 

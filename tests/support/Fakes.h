@@ -110,8 +110,8 @@ struct FakeWindow {
     FakeProgress progress;
     FakePump pump;
     FakeClipboard clipboard;
-    CommandContext context{urls, results, dialogs, commonDialog, pointer, pump, progress,
-                           clipboard};
+    CommandContext context{urls,    results, dialogs,  commonDialog,
+                           pointer, pump,    progress, clipboard};
 
     static QStringList texts(const ItemList& list);
 };

@@ -278,8 +278,11 @@ void TestFileToList::heldBackTailDecodesAsWhole_data()
     QTest::addColumn<QByteArray>("second");
     // Qt 6.4's stateful decoder gets both wrong: the bytes it holds over from
     // the first piece swallow what the second starts with.
-    QTest::newRow("lead byte, then a character") << QByteArray("\xC3") << QByteArray("\xC3\xA9" "a");
-    QTest::newRow("past U+10FFFF, then invalid") << QByteArray("\xF4\x90") << QByteArray("\x80\x80\xFF");
+    QTest::newRow("lead byte, then a character") << QByteArray("\xC3")
+                                                 << QByteArray("\xC3\xA9"
+                                                               "a");
+    QTest::newRow("past U+10FFFF, then invalid")
+        << QByteArray("\xF4\x90") << QByteArray("\x80\x80\xFF");
 }
 
 // The reader and the console capture hold back an unfinished character and

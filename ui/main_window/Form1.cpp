@@ -51,17 +51,17 @@ Form1::Form1(const Form1Services& services, QWidget* parent)
     InstallWindowAccessibility();
     setObjectName(QStringLiteral("Form1"));
     // Fixed single border: minimizable, not resizable, no maximize button.
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint
-                   | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(twipsToPixels(ClientWidthTwips), twipsToPixels(ClientHeightTwips));
     SetBackgroundColour(*this, Qt::white);
     setFont(arialBold(9));
     setMouseTracking(true);
 
-    m_context = std::make_unique<CommandContext>(CommandContext{
-        m_urls, m_results, m_services.dialogs, m_commonDialog, m_pointer, m_services.pump, m_progress,
-        m_services.clipboard});
+    m_context = std::make_unique<CommandContext>(
+        CommandContext{m_urls, m_results, m_services.dialogs, m_commonDialog, m_pointer,
+                       m_services.pump, m_progress, m_services.clipboard});
     m_urlInput = std::make_unique<UrlInputCommands>(*m_context);
     m_resultsOutput = std::make_unique<ResultsOutputCommands>(*m_context);
 
@@ -219,8 +219,8 @@ void Form1::createButtons()
     createButton(QStringLiteral("PushButton13"), QStringLiteral("Load URLs From Text File"), 4080,
                  2640, 3840);
     createButton(QStringLiteral("PushButton11"), QStringLiteral("Clear List"), 120, 3150, 3840);
-    createButton(QStringLiteral("PushButton17"), QStringLiteral("Remove Entries Containing X"),
-                 120, 3660, 3840);
+    createButton(QStringLiteral("PushButton17"), QStringLiteral("Remove Entries Containing X"), 120,
+                 3660, 3840);
     createButton(QStringLiteral("PushButton3"), QStringLiteral("Remove Entries Not Containing X"),
                  4080, 3645, 3840);
     createButton(QStringLiteral("PushButton2"), QStringLiteral("Start Extracting"), 120, 4170,
@@ -231,8 +231,7 @@ void Form1::createButtons()
                  6705, 3840);
     createButton(QStringLiteral("PushButton1"), QStringLiteral("Copy To Results Clipboard"), 120,
                  7220, 3840);
-    createButton(QStringLiteral("PushButton9"), QStringLiteral("Clear Results"), 4080, 7220,
-                 3840);
+    createButton(QStringLiteral("PushButton9"), QStringLiteral("Clear Results"), 4080, 7220, 3840);
     createButton(QStringLiteral("PushButton4"), QStringLiteral("Add One URL To List"), 120, 2640,
                  3840);
     createButton(QStringLiteral("PushButton5"), QStringLiteral("Load Sample/Example URLs"), 4080,
@@ -261,12 +260,14 @@ void Form1::setTabOrder()
     // The designed tab order: lists, then the buttons top-down in the order
     // they were laid out, the progress bar, "Add One URL To List",
     // "Load Sample/Example URLs" and "Help" last.
-    const QStringList order{
-        QStringLiteral("ListView1"),   QStringLiteral("ListView2"),   QStringLiteral("PushButton13"),
-        QStringLiteral("PushButton11"), QStringLiteral("PushButton17"), QStringLiteral("PushButton3"),
-        QStringLiteral("PushButton2"), QStringLiteral("PushButton6"),  QStringLiteral("PushButton12"),
-        QStringLiteral("PushButton1"), QStringLiteral("PushButton9"),  QStringLiteral("ProgressBar1"),
-        QStringLiteral("PushButton4"), QStringLiteral("PushButton5"),  QStringLiteral("PushButton8")};
+    const QStringList order{QStringLiteral("ListView1"),    QStringLiteral("ListView2"),
+                            QStringLiteral("PushButton13"), QStringLiteral("PushButton11"),
+                            QStringLiteral("PushButton17"), QStringLiteral("PushButton3"),
+                            QStringLiteral("PushButton2"),  QStringLiteral("PushButton6"),
+                            QStringLiteral("PushButton12"), QStringLiteral("PushButton1"),
+                            QStringLiteral("PushButton9"),  QStringLiteral("ProgressBar1"),
+                            QStringLiteral("PushButton4"),  QStringLiteral("PushButton5"),
+                            QStringLiteral("PushButton8")};
     QWidget* previous = nullptr;
     for (const QString& name : order) {
         auto* w = findChild<QWidget*>(name);
@@ -320,8 +321,8 @@ void Form1::PushButton8_Click()
 {
     Statements s(m_services.dialogs, QStringLiteral("PushButton8_Click"));
     s.run(100, [&] {
-        m_services.dialogs.inform(QStringLiteral("Questions? Please contact Team Velsmoor at ")
-                                  + AppInfo::contactPage());
+        m_services.dialogs.inform(QStringLiteral("Questions? Please contact Team Velsmoor at ") +
+                                  AppInfo::contactPage());
     });
 }
 

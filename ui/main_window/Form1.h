@@ -95,7 +95,10 @@ private:
     // The progress bar as the commands see it.
     class Progress final : public ProgressSink {
     public:
-        explicit Progress(Form1& form) : m_form(form) {}
+        explicit Progress(Form1& form)
+            : m_form(form)
+        {
+        }
         void setValue(int value) override;
 
     private:
@@ -104,7 +107,10 @@ private:
     // The window's one pointer setting as the commands see it.
     class Pointer final : public WindowPointer {
     public:
-        explicit Pointer(Form1& form) : m_form(form) {}
+        explicit Pointer(Form1& form)
+            : m_form(form)
+        {
+        }
         PointerShape shape() const override { return m_form.shape(); }
         void setShape(PointerShape shape) override { m_form.setShape(shape); }
 
@@ -134,8 +140,7 @@ private:
     void removeSelectedItem(QTableView* view, ItemList& list);
     // Runs one button's command; counts how many are running, since commands
     // let events run and so can start inside each other.
-    template <class Command>
-    void runCommand(Command&& command)
+    template <class Command> void runCommand(Command&& command)
     {
         ++m_runningCommands;
         command();

@@ -9,7 +9,10 @@ namespace hostrake {
 // The commands that fill and thin the URL list.
 class UrlInputCommands {
 public:
-    explicit UrlInputCommands(const CommandContext& context) : m_c(context) {}
+    explicit UrlInputCommands(const CommandContext& context)
+        : m_c(context)
+    {
+    }
 
     void PushButton13_Click(); // "Load URLs From Text File"
     void PushButton4_Click();  // "Add One URL To List"
