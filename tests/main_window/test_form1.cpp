@@ -52,21 +52,7 @@ private:
     }
 };
 
-// Per-user settings kept in memory.
-class MemorySettings : public SettingsStore {
-public:
-    QString value(const QString& application, const QString& section, const QString& key,
-                  const QString& defaultValue) const override
-    {
-        return values.value(application + '/' + section + '/' + key, defaultValue);
-    }
-    void setValue(const QString& application, const QString& section, const QString& key,
-                  const QString& value) override
-    {
-        values.insert(application + '/' + section + '/' + key, value);
-    }
-    QHash<QString, QString> values;
-};
+using test::MemorySettings;
 
 struct Harness {
     QTemporaryDir folder;

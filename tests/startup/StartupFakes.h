@@ -2,6 +2,7 @@
 
 #include "BrowserLauncher.h"
 #include "CommandRunner.h"
+#include "Fakes.h"
 #include "RandomSource.h"
 #include "SettingsStore.h"
 #include "SkinFramework.h"
@@ -16,22 +17,6 @@
 #include <functional>
 
 namespace hostrake::test {
-
-// Settings kept in memory, never on disk.
-class MemorySettings : public SettingsStore {
-public:
-    QString value(const QString& application, const QString& section, const QString& key,
-                  const QString& defaultValue) const override
-    {
-        return values.value(application + '/' + section + '/' + key, defaultValue);
-    }
-    void setValue(const QString& application, const QString& section, const QString& key,
-                  const QString& value) override
-    {
-        values.insert(application + '/' + section + '/' + key, value);
-    }
-    QHash<QString, QString> values;
-};
 
 // Time moves only when a wait asks for it: each wait runs duringWait, then
 // advances the clock by `step`, or by what was asked when step is 0.

@@ -7,8 +7,10 @@
 #include "EventPump.h"
 #include "ItemList.h"
 #include "ProgressSink.h"
+#include "SettingsStore.h"
 #include "WindowPointer.h"
 
+#include <QHash>
 #include <QList>
 #include <QQueue>
 #include <QString>
@@ -16,6 +18,22 @@
 #include <functional>
 
 namespace hostrake::test {
+
+// Settings kept in memory, never on disk.
+class MemorySettings : public SettingsStore {
+public:
+    QString value(const QString& application, const QString& section, const QString& key,
+                  const QString& defaultValue) const override
+    {
+        return values.value(application + '/' + section + '/' + key, defaultValue);
+    }
+    void setValue(const QString& application, const QString& section, const QString& key,
+                  const QString& value) override
+    {
+        values.insert(application + '/' + section + '/' + key, value);
+    }
+    QHash<QString, QString> values;
+};
 
 // One box or dialog that a command showed.
 struct ShownDialog {
