@@ -119,7 +119,7 @@ struct Options {
             return QStringLiteral("--json and --comma exclude each other");
         if (options.merge && options.registrable)
             return QStringLiteral("--merge reads outputs, not URLs: leave out --registrable");
-        if (const QString problem = readRules(parser, options); !problem.isEmpty())
+        if (QString problem = readRules(parser, options); !problem.isEmpty())
             return problem;
         if (parser.isSet(output) && options.outputPath.isEmpty())
             return QStringLiteral("-o needs a file name");

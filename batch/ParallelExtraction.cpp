@@ -70,7 +70,7 @@ struct ParallelExtraction::Chunk {
         };
     }
 
-    qsizetype filled() const { return qsizetype(bytes.size() + 2 * texts.size()); }
+    qsizetype filled() const { return qsizetype(bytes.size()) + 2 * qsizetype(texts.size()); }
 
     void reset()
     {

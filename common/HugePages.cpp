@@ -16,7 +16,7 @@ void advise(void* data, qsizetype bytes, Backing backing)
 {
 #if defined(Q_OS_LINUX) && defined(MADV_HUGEPAGE)
     constexpr std::uintptr_t Huge = std::uintptr_t(2) << 20;
-    if (bytes < qsizetype(4 * Huge))
+    if (bytes < 4 * qsizetype(Huge))
         return;
     // Only the whole huge pages inside the buffer: the advice applies to
     // whole pages, and the bytes around it may belong to other allocations.

@@ -352,7 +352,8 @@ void TestBatch::commandLine_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("error"); // empty: a run
     QTest::addColumn<int>("jobs");
-    const auto row = [](const char* name, QStringList arguments, const char* error, int jobs = 0) {
+    const auto row = [](const char* name, const QStringList& arguments, const char* error,
+                        int jobs = 0) {
         QTest::newRow(name) << arguments << QString::fromUtf8(error) << jobs;
     };
     row("files and modes", {"--count", "--sort=count", "--jobs", "3", "a.txt", "-"}, "", 3);

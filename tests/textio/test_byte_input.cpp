@@ -25,7 +25,7 @@ void TestByteInput::linesAtEveryBlockSize_data()
     // crosses block boundaries everywhere.
     const QString pad(4100, u'p');
     const auto row = [&](const char* name, const QString& text, QStringList lines,
-                         FileEncoding::Kind kind, QByteArray mark = {},
+                         FileEncoding::Kind kind, const QByteArray& mark = {},
                          QStringConverter::Encoding encoding = QStringConverter::Latin1) {
         QByteArray bytes = mark + QByteArray(QStringEncoder(encoding)(pad + u'\n'));
         bytes += encoding == QStringConverter::Latin1 ? text.toLatin1()

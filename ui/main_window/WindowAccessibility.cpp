@@ -314,11 +314,9 @@ public:
             announceTicks(event->firstRow(), event->lastRow());
             break;
         case QAccessibleTableModelChangeEvent::RowsInserted:
-            // Rows after the insertion moved down: their cells now stand
-            // for other items.
-            dropCellsFromRow(event->firstRow());
-            break;
         case QAccessibleTableModelChangeEvent::RowsRemoved:
+            // Rows after the insertion or removal moved: their cells now
+            // stand for other items.
             dropCellsFromRow(event->firstRow());
             break;
         default:
