@@ -12,12 +12,15 @@ echo "== clang-format"
 git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
 
 echo "== clang-tidy"
-run-clang-tidy-14 -quiet -p "$build" -j "$(nproc)" \
-    "^$root/(app|batch|common|engine|startup|ui|textio|bench|tests)/" > lint-tidy.log 2>&1 ||
-    { grep -E 'warning:|error:' lint-tidy.log; rm -f lint-tidy.log; exit 1; }
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+# Prints only the findings: clang-tidy's own output is long.
+tidy() { # build folder, file pattern
+    run-clang-tidy-14 -quiet -p "$1" -j "$(nproc)" "$2" > "$log" 2>&1 ||
+        { grep -E 'warning:|error:' "$log"; exit 1; }
+}
+tidy "$build" "^$root/(app|batch|common|engine|startup|ui|textio|bench|tests)/"
 if [ -f build-fuzz/compile_commands.json ]; then
-    run-clang-tidy-14 -quiet -p build-fuzz -j "$(nproc)" "^$root/fuzz/" > lint-tidy.log 2>&1 ||
-        { grep -E 'warning:|error:' lint-tidy.log; rm -f lint-tidy.log; exit 1; }
+    tidy build-fuzz "^$root/fuzz/"
 fi
-rm -f lint-tidy.log
 echo "lint: clean"
