@@ -135,7 +135,9 @@ void check(const std::vector<Text>& urls)
             label = taken;
         Text work = root;
         if (!isNumeric(label)) {
-            work = replaceAll(work, label + u".", Text());
+            Text dotted = label;
+            dotted += u'.';
+            work = replaceAll(work, dotted, Text());
             const QString lower = toQString(work).toLower();
             work.assign(reinterpret_cast<const char16_t*>(lower.utf16()), size_t(lower.size()));
         }
