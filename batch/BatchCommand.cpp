@@ -216,7 +216,7 @@ int BatchCommand::run()
     BatchExtraction extraction(m_options.jobs, m_options.json, m_options.registrable,
                                m_options.chunkBytes > 0 ? m_options.chunkBytes
                                                         : BatchExtraction::DefaultChunkBytes,
-                               m_options.registrableRules);
+                               m_options.registrableRules, m_options.find);
     m_extraction = &extraction;
     const int status = runExtraction(extraction);
     m_extraction = nullptr;

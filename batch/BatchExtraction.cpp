@@ -2,17 +2,19 @@
 
 #include "ByteInput.h"
 #include "ParallelExtraction.h"
+#include "UrlFinder.h"
 
 namespace hostrake {
 
 BatchExtraction::BatchExtraction(int jobs, bool trackPositions, bool registrable,
-                                 qsizetype chunkBytes, const RegistrableRules& rules)
+                                 qsizetype chunkBytes, const RegistrableRules& rules, bool findUrls)
     : m_tally(trackPositions)
+    , m_findUrls(findUrls)
     , m_counter(registrable, rules)
 {
     if (jobs > 1)
-        m_parallel =
-            std::make_unique<ParallelExtraction>(jobs, registrable, chunkBytes, m_tally, m_counter);
+        m_parallel = std::make_unique<ParallelExtraction>(jobs, registrable, chunkBytes, m_tally,
+                                                          m_counter, findUrls);
 }
 
 BatchExtraction::~BatchExtraction() = default;
@@ -26,18 +28,28 @@ void BatchExtraction::setInput(int input)
 
 void BatchExtraction::add(QStringView url, const QString& source, qint64 line)
 {
+    const auto count = [&](QStringView found) {
+        m_tally.count(m_counter, m_counter.reduce(found), m_input, source, line);
+    };
     if (m_parallel)
         m_parallel->add(url, source, line);
+    else if (m_findUrls)
+        ForEachUrl(url, count);
     else
-        m_tally.count(m_counter, m_counter.reduce(url), m_input, source, line);
+        count(url);
 }
 
 void BatchExtraction::addAscii(QByteArrayView url, const QString& source, qint64 line)
 {
+    const auto count = [&](QByteArrayView found) {
+        m_tally.count(m_counter, m_counter.reduceAscii(found), m_input, source, line);
+    };
     if (m_parallel)
         m_parallel->addAscii(url, source, line);
+    else if (m_findUrls)
+        ForEachUrl(url, count);
     else
-        m_tally.count(m_counter, m_counter.reduceAscii(url), m_input, source, line);
+        count(url);
 }
 
 void BatchExtraction::lineTooLong(const QString& source, qint64 line)

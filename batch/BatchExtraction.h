@@ -18,6 +18,10 @@ class ParallelExtraction;
 // domain, and each distinct result is kept once, in the order first seen,
 // with the number of URLs that gave it. Only the distinct results are held.
 //
+// With findUrls, each line is free text: every URL written in it (see
+// UrlFinder.h) is reduced and counted with the line's position, and a line
+// without one adds nothing.
+//
 // With more than one job the URLs are reduced on worker threads, in chunks
 // merged in input order: the results, counts, first positions and failure
 // reports are the same for any number of jobs.
@@ -28,7 +32,8 @@ public:
     // trackPositions: each result keeps the input and line of its first
     // URL. chunkBytes: the size of the chunks handed to worker threads.
     BatchExtraction(int jobs, bool trackPositions, bool registrable,
-                    qsizetype chunkBytes = DefaultChunkBytes, const RegistrableRules& rules = {});
+                    qsizetype chunkBytes = DefaultChunkBytes, const RegistrableRules& rules = {},
+                    bool findUrls = false);
     ~BatchExtraction();
     BatchExtraction(const BatchExtraction&) = delete;
     BatchExtraction& operator=(const BatchExtraction&) = delete;
@@ -40,8 +45,9 @@ public:
     using FailureHandler = ExtractionTally::FailureHandler;
     void setFailureHandler(FailureHandler handler) { m_tally.onFailure = std::move(handler); }
 
+    // A line: one URL, or with findUrls the text to find them in.
     void add(QStringView url, const QString& source, qint64 line);
-    // The same for a URL of ASCII bytes only.
+    // The same for a line of ASCII bytes only.
     void addAscii(QByteArrayView url, const QString& source, qint64 line);
     // A line too long to be read: reported in its place, no URL.
     void lineTooLong(const QString& source, qint64 line);
@@ -64,6 +70,7 @@ public:
 private:
     ExtractionTally m_tally;
     int m_input = 0;
+    const bool m_findUrls;
     // Reduces on the calling thread; with workers, it carries the label
     // from one merged chunk to the next.
     UrlCounter m_counter;

@@ -42,6 +42,13 @@ struct Options {
         QStringLiteral("Order the results: first (first seen, the default), count (most URLs "
                        "first, first seen among equals) or text (UTF-16 code unit order)."),
         QStringLiteral("ORDER")};
+    const QCommandLineOption find{
+        QStringLiteral("find"),
+        QStringLiteral("Read the files as free text (logs, HTML, CSV, JSON, mail) and take every "
+                       "URL written in them: a scheme, ://, and what follows up to white space, "
+                       "a control character or one of <>\"'`{}|\\^, without a final .,;:!? or "
+                       "a final ) or ] that closes no bracket of the URL. Lines without a URL "
+                       "add nothing.")};
     const QCommandLineOption registrable{
         QStringLiteral("registrable"),
         QStringLiteral("Instead of the window's reduction, give each URL's registrable domain by "
@@ -82,7 +89,7 @@ struct Options {
 
     QList<QCommandLineOption> all() const
     {
-        return {output,      comma,    count,      quiet, json,  null, sort,
+        return {output,      comma,    count,      quiet, json,  null, sort,   find,
                 registrable, suffixes, suffixList, ascii, merge, jobs, maxLine};
     }
 
@@ -98,6 +105,7 @@ struct Options {
         options.nullEnds = parser.isSet(null);
         options.registrable = parser.isSet(registrable);
         options.merge = parser.isSet(merge);
+        options.find = parser.isSet(find);
         bool jobsValid = true;
         options.jobs = parser.isSet(jobs) ? parser.value(jobs).toInt(&jobsValid)
                                           : int(std::max(1u, std::thread::hardware_concurrency()));
@@ -119,6 +127,8 @@ struct Options {
             return QStringLiteral("--json and --comma exclude each other");
         if (options.merge && options.registrable)
             return QStringLiteral("--merge reads outputs, not URLs: leave out --registrable");
+        if (options.merge && options.find)
+            return QStringLiteral("--merge reads outputs, not text: leave out --find");
         if (QString problem = readRules(parser, options); !problem.isEmpty())
             return problem;
         if (parser.isSet(output) && options.outputPath.isEmpty())

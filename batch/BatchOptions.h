@@ -29,6 +29,8 @@ struct BatchOptions {
     bool registrable = false;
     RegistrableRules registrableRules; // --suffixes, --suffix-list, --ascii
     bool merge = false;
+    // The inputs are free text: every URL written in them is taken.
+    bool find = false;
     // Worker threads for the extraction (1: all on the calling thread) and
     // the size of the chunks they are handed (0: the default).
     int jobs = 1;

@@ -3,6 +3,7 @@
 #include "ByteInput.h"
 #include "HugePages.h"
 #include "LineNumbering.h"
+#include "UrlFinder.h"
 
 #include <algorithm>
 
@@ -101,8 +102,9 @@ struct ParallelExtraction::Chunk {
 };
 
 ParallelExtraction::ParallelExtraction(int jobs, bool registrable, qsizetype chunkBytes,
-                                       ExtractionTally& tally, UrlCounter& carry)
+                                       ExtractionTally& tally, UrlCounter& carry, bool findUrls)
     : m_registrable(registrable)
+    , m_findUrls(findUrls)
     , m_chunkBytes(std::max<qsizetype>(chunkBytes, 1))
     , m_maxInFlight(size_t(2 * std::max(jobs, 1) + 1))
     , m_tally(tally)
@@ -162,8 +164,9 @@ void ParallelExtraction::add(QStringView url, const QString& source, qint64 line
 
 void ParallelExtraction::addAscii(QByteArrayView url, const QString& source, qint64 line)
 {
-    // A long URL's reduction reads only its site root: the rest is not copied.
-    if (!m_registrable && url.size() > LongUrlBytes)
+    // A long URL's reduction reads only its site root: the rest is not
+    // copied. A line to find URLs in is kept whole.
+    if (!m_registrable && !m_findUrls && url.size() > LongUrlBytes)
         url = url.first(UrlReducer::asciiRootSize(url));
     Chunk& c = current();
     if (c.lines.empty()) {
@@ -335,7 +338,7 @@ void ParallelExtraction::reduceChunk(Chunk& chunk, UrlCounter& counter)
     // Each chunk starts with an empty carried label: lines before its first
     // taken label wait for the merge.
     counter.restart();
-    const auto reduceLine = [&](const Chunk::Line& line) {
+    const auto reduceUrl = [&](const Chunk::Line& line) {
         const UrlCounter::Outcome outcome = line.text ? counter.reduce(chunk.textOf(line))
                                                       : counter.reduceAscii(chunk.bytesOf(line));
         if (outcome == UrlCounter::LabelCarried && !chunk.taken) {
@@ -347,6 +350,25 @@ void ParallelExtraction::reduceChunk(Chunk& chunk, UrlCounter& counter)
             chunk.taken = true;
         }
         chunk.tally.count(counter, outcome, chunk.input, chunk.source, line.number);
+    };
+    // With findUrls every URL of a line is one on its own, kept as a piece
+    // of the line's bytes or text, so that the merge can reduce it again.
+    const auto reduceLine = [&](const Chunk::Line& line) {
+        if (!m_findUrls)
+            return reduceUrl(line);
+        if (line.text) {
+            const QStringView text = chunk.textOf(line);
+            ForEachUrl(text, [&](QStringView url) {
+                reduceUrl(
+                    {line.offset + (url.data() - text.data()), url.size(), line.number, true});
+            });
+        } else {
+            const QByteArrayView bytes = chunk.bytesOf(line);
+            ForEachUrl(bytes, [&](QByteArrayView url) {
+                reduceUrl(
+                    {line.offset + (url.data() - bytes.data()), url.size(), line.number, false});
+            });
+        }
     };
     if (!chunk.whole) {
         for (const Chunk::Line& line : chunk.lines)

@@ -35,9 +35,10 @@ namespace hostrake {
 class ParallelExtraction {
 public:
     // Counts into tally; carry is the extraction's counter, which the merge
-    // keeps up to date with the carried label.
+    // keeps up to date with the carried label. findUrls: each line is text
+    // to find URLs in, each URL reduced on its own.
     ParallelExtraction(int jobs, bool registrable, qsizetype chunkBytes, ExtractionTally& tally,
-                       UrlCounter& carry);
+                       UrlCounter& carry, bool findUrls = false);
     ~ParallelExtraction();
     ParallelExtraction(const ParallelExtraction&) = delete;
     ParallelExtraction& operator=(const ParallelExtraction&) = delete;
@@ -63,6 +64,7 @@ private:
     void reduceChunk(Chunk& chunk, UrlCounter& counter);
 
     const bool m_registrable;
+    const bool m_findUrls;
     const qsizetype m_chunkBytes;
     const size_t m_maxInFlight;
     int m_input = 0;

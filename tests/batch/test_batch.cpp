@@ -363,6 +363,8 @@ void TestBatch::commandLine_data()
     row("json and comma", {"--json", "--comma"}, "--json and --comma exclude each other");
     row("merge and registrable", {"--merge", "--registrable"},
         "--merge reads outputs, not URLs: leave out --registrable");
+    row("merge and find", {"--find", "--merge"},
+        "--merge reads outputs, not text: leave out --find");
     row("jobs before the rest", {"--jobs=0", "--sort=x", "--json", "--comma"},
         "--jobs takes a number from 1 to 1024");
     row("jobs past the limit", {"--jobs=1025"}, "--jobs takes a number from 1 to 1024");
@@ -641,6 +643,28 @@ void TestBatch::pipelineModes_data()
                           "input):5: line too long\n")
             << 1;
     }
+    // Every URL of a line counts with the line's number; lines without
+    // one add nothing, a URL that fails is reported at its line.
+    const QByteArray text(
+        "<p>No link here.</p>\n<a href=\"http://www.a.org/x\">see http://www.B.org/y).</a>\n\n"
+        "GET \"http:///x\" ref=http:// (http://www.a.org/z)\n"
+        "{\"u\":\"http://www.c.org/\",\"v\":\"caf\xC3\xA9 http://www.\xC3\xA9.org/\"}\n");
+    for (const char* jobs : {"--jobs=1", "--jobs=2"}) {
+        QTest::addRow("find, %s", jobs)
+            << QStringList{"--find", "--json", jobs} << text
+            << QByteArray("{\"result\":\"a.org\",\"count\":2,\"file\":\"-\",\"line\":2}\n"
+                          "{\"result\":\"b.org\",\"count\":1,\"file\":\"-\",\"line\":2}\n"
+                          "{\"result\":\"\",\"count\":1,\"file\":\"-\",\"line\":4}\n"
+                          "{\"result\":\"c.org\",\"count\":1,\"file\":\"-\",\"line\":5}\n"
+                          "{\"result\":\"\xC3\xA9.org\",\"count\":1,\"file\":\"-\",\"line\":5}\n")
+            << QByteArray("hostrake-batch: (standard input):4: Subscript out of range\n") << 0;
+    }
+    QTest::newRow("find registrable, sorted, NUL ends")
+        << QStringList{"--find", "--registrable", "--sort=text", "-0"} << text
+        << QByteArray("a.org\0b.org\0c.org\0\xC3\xA9.org\0", 25)
+        << QByteArray("hostrake-batch: (standard input):4: no host to take a registrable domain "
+                      "from\n")
+        << 0;
     QTest::newRow("merge counts") << QStringList{"--merge", "--count"}
                                   << QByteArray("a\t2\nb\t1\r\na\t3\nc\td\t1\n\t4\n")
                                   << QByteArray("a\t5\nb\t1\nc\td\t1\n\t4\n") << QByteArray() << 0;
@@ -726,6 +750,8 @@ void TestBatch::jobsChangeNothing_data()
     QTest::newRow("comma, NUL end") << QStringList{"--comma", "-0"};
     QTest::newRow("quiet") << QStringList{"--quiet", "--sort=text"};
     QTest::newRow("registrable") << QStringList{"--registrable", "--count"};
+    QTest::newRow("find") << QStringList{"--find", "--json"};
+    QTest::newRow("find registrable") << QStringList{"--find", "--registrable", "--count"};
 }
 
 // Chunks of a line or a few lines put boundaries next to every failure,
@@ -757,6 +783,7 @@ void TestBatch::jobsChangeNothing()
     options.nullEnds = arguments.contains("-0");
     options.quiet = arguments.contains("--quiet");
     options.registrable = arguments.contains("--registrable");
+    options.find = arguments.contains("--find");
     options.order = arguments.contains("--sort=count")  ? ResultOrder::Count
                     : arguments.contains("--sort=text") ? ResultOrder::Text
                                                         : ResultOrder::First;

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QStringView>
+
+namespace hostrake {
+
+// Finds the URLs written in free text (logs, HTML, CSV, JSON, mail,
+// Markdown), for --find. A URL is a scheme, "://" and what follows:
+//
+// - The scheme is the longest run of ASCII letters, digits, '+', '-' and
+//   '.' just before "://" that starts with an ASCII letter: "svn+ssh://x",
+//   and "http" in "...http://x" or "1http://x". A "://" with no letter
+//   before it starts no URL.
+// - The URL goes on up to the first character that cannot stand in a URL
+//   written in text: white space (Unicode's too), control characters (C0,
+//   DEL, C1), < > " ' ` { } | \ ^ or the end of the text.
+// - Then, again and again, a final . , ; : ! ? is dropped, and a final ) or
+//   ] unless it closes a ( or [ opened within the URL: "(see
+//   http://a.b/c)." gives http://a.b/c, "http://w.org/A_(b)" stays whole.
+// - Nothing left after "://" is no URL.
+//
+// The search goes on after the end of the URL as it was before its final
+// characters were dropped. Bytes from 0x80 on (text past ASCII in an
+// ASCII-compatible encoding) stop nothing. Pure functions, no allocation.
+
+// The next URL in text at or after from: true with url set and from moved
+// past it, false (from at the end) when there is none.
+bool FindNextUrl(QByteArrayView text, qsizetype& from, QByteArrayView& url);
+bool FindNextUrl(QStringView text, qsizetype& from, QStringView& url);
+
+// Calls found(url) for every URL of text, in order; url is a view into text.
+template <class Text, class Found> void ForEachUrl(Text text, Found&& found)
+{
+    qsizetype from = 0;
+    Text url;
+    while (FindNextUrl(text, from, url))
+        found(url);
+}
+
+} // namespace hostrake
