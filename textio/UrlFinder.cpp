@@ -29,7 +29,7 @@ struct StopTable {
             stop[c] = true;
         stop[0x7F] = true;
         for (char c : {'<', '>', '"', '\'', '`', '{', '}', '|', '\\', '^'})
-            stop[int(c)] = true;
+            stop[uchar(c)] = true;
     }
 };
 constexpr StopTable Stops;
