@@ -52,6 +52,7 @@ struct ParallelExtraction::Chunk {
     std::vector<char> bytes;
     std::vector<char16_t> texts;
     std::vector<Line> lines;
+    std::vector<qsizetype> decodedAt; // with findUrls: each decoded line's offset in bytes
     std::vector<std::function<void()>> after; // run once the chunk is merged
 
     // Filled by the worker.
@@ -79,6 +80,7 @@ struct ParallelExtraction::Chunk {
         bytes.clear();
         texts.clear();
         lines.clear();
+        decodedAt.clear();
         after.clear();
         whole = continues = false;
         firstNumber = 0;
@@ -208,6 +210,8 @@ void ParallelExtraction::addRun(const ByteInput::Run& run, const QString& source
             const auto* text = reinterpret_cast<const char16_t*>(run.texts.utf16()) + d.textAt;
             c.lines.push_back({qsizetype(c.texts.size()), d.size, 0, true});
             c.texts.insert(c.texts.end(), text, text + d.size);
+            if (m_findUrls)
+                c.decodedAt.push_back(d.at - at);
         }
         submit();
         at += take;
@@ -379,6 +383,34 @@ void ParallelExtraction::reduceChunk(Chunk& chunk, UrlCounter& counter)
     // from 0 here; the merge places them.
     auto decoded = chunk.lines.begin();
     const char* const begin = chunk.bytes.data();
+    if (m_findUrls) {
+        // Only the lines that hold a "://" are cut out; the text between
+        // them is only counted for the line numbers (it has no CR).
+        const char* const end = begin + chunk.bytes.size();
+        const char* counted = begin; // the LFs before it are in number
+        qint64 number = 0;
+        for (const char* p = begin;;) {
+            const char* const separator = FindUrlSeparator(p, end);
+            if (separator == end)
+                break;
+            const char* const lastEnd = FindLastLineEnd(counted, separator);
+            const char* const start = lastEnd ? lastEnd : counted;
+            number += CountLineEnds(QByteArrayView(counted, start - counted)).lineEnds;
+            counted = start;
+            bool ascii = !CountLineEnds(QByteArrayView(start, separator - start)).hasHigh;
+            p = FindLineEnd(separator, end, ascii);
+            if (ascii) {
+                reduceLine({start - begin, p - start, number, false});
+            } else {
+                while (chunk.decodedAt[size_t(decoded - chunk.lines.begin())] < start - begin)
+                    ++decoded;
+                decoded->number = number;
+                reduceLine(*decoded);
+            }
+        }
+        chunk.lineEnds = number + CountLineEnds(QByteArrayView(counted, end - counted)).lineEnds;
+        return;
+    }
     LineNumbering numbering;
     numbering.cut(QByteArrayView(begin, qsizetype(chunk.bytes.size())),
                   [&](QByteArrayView line, qint64 number, bool ascii) {

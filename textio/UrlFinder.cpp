@@ -52,8 +52,9 @@ constexpr bool isTrailing(char16_t c)
            c == u')' || c == u']';
 }
 
-// The ':' of the first "://" in [p, end), or end.
-const char* findSeparator(const char* p, const char* end)
+} // namespace
+
+const char* FindUrlSeparator(const char* p, const char* end)
 {
 #if defined(__SSE2__)
     const __m128i colon = _mm_set1_epi8(':');
@@ -76,6 +77,8 @@ const char* findSeparator(const char* p, const char* end)
     }
     return end;
 }
+
+namespace {
 
 const char16_t* findSeparator(const char16_t* p, const char16_t* end)
 {
@@ -101,6 +104,11 @@ const char16_t* findSeparator(const char16_t* p, const char16_t* end)
             return p;
     }
     return end;
+}
+
+inline const char* findSeparator(const char* p, const char* end)
+{
+    return FindUrlSeparator(p, end);
 }
 
 // Where the URL whose text after "://" starts at body and runs up to the

@@ -24,6 +24,9 @@ namespace hostrake {
 // characters were dropped. Bytes from 0x80 on (text past ASCII in an
 // ASCII-compatible encoding) stop nothing. Pure functions, no allocation.
 
+// The ':' of the first "://" in [p, end), or end: where a URL may be.
+const char* FindUrlSeparator(const char* p, const char* end);
+
 // The next URL in text at or after from: true with url set and from moved
 // past it, false (from at the end) when there is none.
 bool FindNextUrl(QByteArrayView text, qsizetype& from, QByteArrayView& url);
