@@ -70,6 +70,24 @@ bool BatchExtraction::read(ByteInput& reader, const QString& source)
         else
             add(line.text, source, line.number);
     };
+    if (!m_parallel && m_findUrls) {
+        // Of a run that only LF ends, only the lines that hold a "://" are
+        // cut out; its lines past ASCII come decoded, in order.
+        return reader.next(addLine, [&](const ByteInput::Run& run) {
+            auto decoded = run.decoded.begin();
+            ForEachLineWithUrlSeparator(run.bytes, [&](QByteArrayView line, qint64 index,
+                                                       bool ascii) {
+                const qint64 number = run.firstNumber + index;
+                if (ascii) {
+                    addAscii(line, source, number);
+                    return;
+                }
+                while (decoded->at < line.data() - run.bytes.data())
+                    ++decoded;
+                add(run.texts.sliced(decoded->textAt, decoded->size), source, number);
+            });
+        });
+    }
     if (!m_parallel)
         return reader.next(addLine);
     // Runs that only LF ends are cut on the workers.

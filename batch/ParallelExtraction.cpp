@@ -384,31 +384,19 @@ void ParallelExtraction::reduceChunk(Chunk& chunk, UrlCounter& counter)
     auto decoded = chunk.lines.begin();
     const char* const begin = chunk.bytes.data();
     if (m_findUrls) {
-        // Only the lines that hold a "://" are cut out; the text between
-        // them is only counted for the line numbers (it has no CR).
-        const char* const end = begin + chunk.bytes.size();
-        const char* counted = begin; // the LFs before it are in number
-        qint64 number = 0;
-        for (const char* p = begin;;) {
-            const char* const separator = FindUrlSeparator(p, end);
-            if (separator == end)
-                break;
-            const char* const lastEnd = FindLastLineEnd(counted, separator);
-            const char* const start = lastEnd ? lastEnd : counted;
-            number += CountLineEnds(QByteArrayView(counted, start - counted)).lineEnds;
-            counted = start;
-            bool ascii = !CountLineEnds(QByteArrayView(start, separator - start)).hasHigh;
-            p = FindLineEnd(separator, end, ascii);
-            if (ascii) {
-                reduceLine({start - begin, p - start, number, false});
-            } else {
-                while (chunk.decodedAt[size_t(decoded - chunk.lines.begin())] < start - begin)
+        // Only the lines that hold a "://" are cut out.
+        chunk.lineEnds = ForEachLineWithUrlSeparator(
+            QByteArrayView(begin, qsizetype(chunk.bytes.size())),
+            [&](QByteArrayView line, qint64 number, bool ascii) {
+                if (ascii) {
+                    reduceLine({line.data() - begin, line.size(), number, false});
+                    return;
+                }
+                while (chunk.decodedAt[size_t(decoded - chunk.lines.begin())] < line.data() - begin)
                     ++decoded;
                 decoded->number = number;
                 reduceLine(*decoded);
-            }
-        }
-        chunk.lineEnds = number + CountLineEnds(QByteArrayView(counted, end - counted)).lineEnds;
+            });
         return;
     }
     LineNumbering numbering;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LineNumbering.h"
+
 #include <QByteArrayView>
 #include <QStringView>
 
@@ -39,6 +41,31 @@ template <class Text, class Found> void ForEachUrl(Text text, Found&& found)
     Text url;
     while (FindNextUrl(text, from, url))
         found(url);
+}
+
+// For a run of whole lines that only LF ends: calls visit(line, index,
+// ascii) for each line that holds a "://" (index counts the run's lines
+// from 0, empty ones too; ascii: no byte of 0x80 or more). Other lines are
+// only counted, not cut. Returns the number of LFs of the run.
+template <class Visit> qint64 ForEachLineWithUrlSeparator(QByteArrayView run, Visit&& visit)
+{
+    const char* const begin = run.data();
+    const char* const end = begin + run.size();
+    const char* counted = begin; // the LFs before it are in index
+    qint64 index = 0;
+    for (const char* p = begin;;) {
+        const char* const separator = FindUrlSeparator(p, end);
+        if (separator == end)
+            break;
+        const char* const lastEnd = FindLastLineEnd(counted, separator);
+        const char* const start = lastEnd ? lastEnd : counted;
+        index += CountLineEnds(QByteArrayView(counted, start - counted)).lineEnds;
+        counted = start;
+        bool ascii = !CountLineEnds(QByteArrayView(start, separator - start)).hasHigh;
+        p = FindLineEnd(separator, end, ascii);
+        visit(QByteArrayView(start, p - start), index, ascii);
+    }
+    return index + CountLineEnds(QByteArrayView(counted, end - counted)).lineEnds;
 }
 
 } // namespace hostrake
