@@ -2,13 +2,16 @@
 // within the text, after the one before it, starts with a scheme and "://"
 // that nothing scheme-shaped lengthens, holds no stop character, has
 // something after "://", and ends where only droppable punctuation stands
-// before the next stop. ASCII input gives the same URLs either way.
+// before the next stop. ASCII input gives the same URLs either way. Of the
+// input as a run of LF-ended lines, exactly the lines holding "://" are
+// visited, with their index and whether they are ASCII.
 #include "UrlFinder.h"
 
 #include <QChar>
 #include <QList>
 #include <QString>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -100,6 +103,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ascii = ascii && uchar(c) < 0x80;
     if (ascii)
         check(checkUrls(QStringView(QString::fromLatin1(bytes)), unitAt, false) == found);
+    if (!bytes.contains('\r')) {
+        const QList<QByteArray> lines = bytes.toByteArray().split('\n');
+        qsizetype next = 0;
+        const qint64 lineEnds = ForEachLineWithUrlSeparator(
+            bytes, [&](QByteArrayView line, qint64 index, bool lineAscii) {
+                while (next < index)
+                    check(!lines[next++].contains("://"));
+                check(index == next++ && line == lines[index] && line.contains("://") &&
+                      lineAscii == std::all_of(line.begin(), line.end(),
+                                               [](char c) { return uchar(c) < 0x80; }));
+            });
+        check(lineEnds == lines.size() - 1);
+        while (next < lines.size())
+            check(!lines[next++].contains("://"));
+    }
     // The same bytes as UTF-16 code units, in pairs.
     QString text;
     for (size_t i = 0; i < size; i += 2)
