@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStringDecoder>
 
 #include <unistd.h>
 
@@ -22,6 +23,17 @@ bool wholeNumber(const QJsonValue& value, qint64& number)
         return false;
     number = qint64(d);
     return true;
+}
+
+// The text of a --count line. QString::fromUtf8 drops a leading U+FEFF as a
+// byte-order mark, but outputs never start with one: a U+FEFF there is the
+// result's own first character, and dropping it would merge "\uFEFFb.x" into
+// "b.x" and a result of U+FEFF alone into the empty result.
+QString resultText(QByteArrayView bytes)
+{
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
+                                                       QStringConverter::Flag::ConvertInitialBom);
+    return decoder.decode(bytes);
 }
 
 } // namespace
@@ -69,7 +81,7 @@ bool CountMerge::mergeLine(QByteArrayView line, QString& why)
         why = QStringLiteral("not a result, TAB and its count");
         return false;
     }
-    m_into.add(QString::fromUtf8(line.first(tab)), count, 0, 0);
+    m_into.add(resultText(line.first(tab)), count, 0, 0);
     return true;
 }
 

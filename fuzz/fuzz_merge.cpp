@@ -112,8 +112,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             char16_t u = char16_t(data[i] | (i + 1 < size ? data[i + 1] << 8 : 0));
             ++i;
             // Results hold no line end, and the outputs carry no lone
-            // surrogate (each is written as U+FFFD or '?').
-            if (u == u'\n' || u == u'\r' || QChar::isSurrogate(u))
+            // surrogate (each is written as U+FFFD or '?'). CR stands for
+            // U+FEFF, which the separator bytes would otherwise keep out.
+            if (u == u'\r')
+                u = u'\uFEFF';
+            else if (u == u'\n' || QChar::isSurrogate(u))
                 u = u'.';
             text += QChar(u);
         }

@@ -668,6 +668,16 @@ void TestBatch::pipelineModes_data()
     QTest::newRow("merge counts") << QStringList{"--merge", "--count"}
                                   << QByteArray("a\t2\nb\t1\r\na\t3\nc\td\t1\n\t4\n")
                                   << QByteArray("a\t5\nb\t1\nc\td\t1\n\t4\n") << QByteArray() << 0;
+    // U+FEFF starting a result, on the first line or later, is the result's
+    // text, not a byte-order mark; U+FEFF alone is not the empty result.
+    QTest::newRow("merge keeps U+FEFF")
+        << QStringList{"--merge", "--count"}
+        << QByteArray("\xEF\xBB\xBF"
+                      "b.x\t1\n\t2\nb.x\t3\n\xEF\xBB\xBF\t4\n\xEF\xBB\xBF"
+                      "b.x\t5\n\xEF\xBB\xBF\t6\n")
+        << QByteArray("\xEF\xBB\xBF"
+                      "b.x\t6\n\t2\nb.x\t3\n\xEF\xBB\xBF\t10\n")
+        << QByteArray() << 0;
     QTest::newRow("merge JSON keeps the first position")
         << QStringList{"--merge", "--json", "--sort=count"}
         << QByteArray("{\"result\":\"a\",\"count\":1,\"file\":\"-\",\"line\":3}\n"
@@ -712,7 +722,10 @@ void TestBatch::pipelineModes()
 // over the whole list gives, split by hand and by GNU parallel.
 void TestBatch::piecesMergedGiveOneRun()
 {
-    const QStringList urls = bench::generateUrls(30000, 0.3, 11);
+    QStringList urls = bench::generateUrls(30000, 0.3, 11);
+    // Pieces whose first result starts with U+FEFF or is U+FEFF alone.
+    urls[0] = urls[20000] = QStringLiteral("http://www.\uFEFFb.x/");
+    urls[10000] = QStringLiteral("http://www.\uFEFF/");
     const QString whole = m_dir.filePath(QStringLiteral("whole.txt"));
     writeFile(whole, urls.join(QLatin1Char('\n')).toUtf8() + '\n');
     auto run = [](const QString& command) {

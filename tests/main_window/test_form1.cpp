@@ -63,11 +63,20 @@ struct Harness {
     RecordingStartup startup;
     std::unique_ptr<Form1> form;
 
-    Harness()
+    // stored: the settings a user's earlier window left.
+    explicit Harness(const QHash<QString, QString>& stored = {})
     {
+        settings.values = stored;
         form = std::make_unique<Form1>(
             Form1Services{dialogs, clipboard, pump, startup, folder.path(), &settings});
         startup.window = form.get();
+    }
+    // Starts the window as the program does and waits until it is on screen.
+    bool loadAndShow()
+    {
+        form->Form_Load();
+        form->show();
+        return QTest::qWaitForWindowExposed(form.get());
     }
     QTableView* list(const char* name) { return form->findChild<QTableView*>(QLatin1String(name)); }
     QPushButton* button(const char* name)
@@ -354,9 +363,7 @@ void TestForm1::listEditing()
     QFETCH(int, selectedRow);
     QFETCH(QStringList, left);
     Harness h;
-    h.form->Form_Load();
-    h.form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(h.form.get()));
+    QVERIFY(h.loadAndShow());
     h.form->urlList().append(QStringList{"a", "b", "c"});
     h.form->resultList().append(QStringList{"a", "b", "c"});
     QCoreApplication::processEvents();
@@ -406,9 +413,7 @@ void TestForm1::help()
 void TestForm1::startExtractingByClick()
 {
     Harness h;
-    h.form->Form_Load();
-    h.form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(h.form.get()));
+    QVERIFY(h.loadAndShow());
     h.form->urlList().append(
         QStringList{"http://www.example.org/a", "http://mail.example.org/b", "HTTP://10.0.0.1/"});
     auto* bar = h.form->findChild<QProgressBar*>(QStringLiteral("ProgressBar1"));
@@ -478,9 +483,7 @@ void TestForm1::openDialogAnswers()
 void TestForm1::tickingResults()
 {
     Harness h;
-    h.form->Form_Load();
-    h.form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(h.form.get()));
+    QVERIFY(h.loadAndShow());
     ItemList& results = h.form->resultList();
     results.append(QStringList{"a", "b", "c"});
     h.form->urlList().append(QStringLiteral("u"));
@@ -511,9 +514,7 @@ void TestForm1::tickingResults()
 void TestForm1::accessibleTicksAndMenu()
 {
     Harness h;
-    h.form->Form_Load();
-    h.form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(h.form.get()));
+    QVERIFY(h.loadAndShow());
     ItemList& results = h.form->resultList();
     results.append(QStringList{"a", "b"});
     results.publishPending();
@@ -651,11 +652,7 @@ void TestForm1::registrableChoice()
     QVERIFY(h.dialogs.errorReports().isEmpty());
 
     // A new window starts with the stored choice.
-    Harness again;
-    again.settings.values = h.settings.values;
-    again.form =
-        std::make_unique<Form1>(Form1Services{again.dialogs, again.clipboard, again.pump,
-                                              again.startup, again.folder.path(), &again.settings});
+    Harness again(h.settings.values);
     QVERIFY(again.form->registrableChosen());
     again.list("ListView2")->findChild<QAction*>(QStringLiteral("ReduceByLabel"))->trigger();
     QCOMPARE(again.settings.values.value(key), QStringLiteral("0"));
@@ -667,9 +664,7 @@ void TestForm1::registrableChoice()
 void TestForm1::dropFilesOnTheUrlList()
 {
     Harness h;
-    h.form->Form_Load();
-    h.form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(h.form.get()));
+    QVERIFY(h.loadAndShow());
     const QString path = h.folder.filePath(QStringLiteral("dropped.txt"));
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));

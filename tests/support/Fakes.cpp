@@ -29,28 +29,21 @@ QString FakeDialogs::inputBox(const QString& prompt, const QString& title, const
     return inputAnswers.isEmpty() ? QString() : inputAnswers.dequeue();
 }
 
+QString FakeDialogs::fileDialog(ShownDialog::Kind kind, const FileDialogSetup& setup)
+{
+    shown.append(
+        {kind, setup.title, {}, MessageButtons::Ok, MessageIcon::None, MessageAnswer::Ok, setup});
+    return fileAnswers.isEmpty() ? QString() : fileAnswers.dequeue();
+}
+
 QString FakeDialogs::openFileName(const FileDialogSetup& setup)
 {
-    shown.append({ShownDialog::Open,
-                  setup.title,
-                  {},
-                  MessageButtons::Ok,
-                  MessageIcon::None,
-                  MessageAnswer::Ok,
-                  setup});
-    return fileAnswers.isEmpty() ? QString() : fileAnswers.dequeue();
+    return fileDialog(ShownDialog::Open, setup);
 }
 
 QString FakeDialogs::saveFileName(const FileDialogSetup& setup)
 {
-    shown.append({ShownDialog::Save,
-                  setup.title,
-                  {},
-                  MessageButtons::Ok,
-                  MessageIcon::None,
-                  MessageAnswer::Ok,
-                  setup});
-    return fileAnswers.isEmpty() ? QString() : fileAnswers.dequeue();
+    return fileDialog(ShownDialog::Save, setup);
 }
 
 QStringList FakeDialogs::messageTexts() const

@@ -68,6 +68,10 @@ public:
     QStringList messageTexts() const;
     // The "Application Error" boxes, as (line, description) pairs.
     QList<QPair<int, QString>> errorReports() const;
+
+private:
+    // Records the file dialog and gives the next queued answer (none: cancelled).
+    QString fileDialog(ShownDialog::Kind kind, const FileDialogSetup& setup);
 };
 
 class FakePointer : public WindowPointer {
