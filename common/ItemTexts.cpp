@@ -117,25 +117,37 @@ void ItemOffsets::clear()
     m_last = 0;
 }
 
-ItemOffsets::Reader::Reader(const ItemOffsets& offsets, qsizetype from)
-    : m_offsets(offsets)
-    , m_item(from)
-    , m_far(farFrom(offsets.m_far, from) - offsets.m_far.begin())
-    , m_last(from & GroupMask ? offsets.at(from - 1) : 0)
+qint64 ItemOffsets::markedSpans(const char* marks, qsizetype first, qint64 end) const
 {
+    const qsizetype n = size();
+    if (first >= n)
+        return 0;
+    // Mostly the next item's step; a group's first item and an item in the
+    // side list have a step of 0 and are added apart.
+    const quint8* steps = m_steps.constData();
+    qint64 sum = 0;
+    for (qsizetype i = first; i + 1 < n; ++i)
+        sum += steps[i + 1] * marks[i];
+    for (qsizetype k = (first + 1 + GroupMask) & ~GroupMask; k < n; k += GroupMask + 1) {
+        if (marks[k - 1])
+            sum += m_bases.at(k >> GroupBits) - at(k - 1);
+    }
+    for (auto f = farFrom(m_far, first + 1); f != m_far.cend(); ++f) {
+        if (marks[f->first - 1])
+            sum += f->second - at(f->first - 1);
+    }
+    if (marks[n - 1])
+        sum += end - at(n - 1);
+    return sum;
 }
 
-qint64 ItemOffsets::Reader::next()
+ItemOffsets::Reader::Reader(const ItemOffsets& offsets, qsizetype from)
+    : m_steps(offsets.m_steps.constData())
+    , m_bases(offsets.m_bases.constData())
+    , m_far(offsets.m_far.constData() + (farFrom(offsets.m_far, from) - offsets.m_far.cbegin()))
+    , m_item(from)
+    , m_last(from & GroupMask ? offsets.at(from - 1) : 0)
 {
-    const qsizetype i = m_item++;
-    const quint8 step = m_offsets.m_steps.at(i);
-    if ((i & GroupMask) == 0)
-        m_last = m_offsets.m_bases.at(i >> GroupBits);
-    else if (step != 0)
-        m_last += step;
-    else
-        m_last = m_offsets.m_far.at(m_far++).second;
-    return m_last;
 }
 
 ItemOffsets::Writer::Writer(ItemOffsets& offsets, qsizetype from)
@@ -146,20 +158,6 @@ ItemOffsets::Writer::Writer(ItemOffsets& offsets, qsizetype from)
     , m_bases(offsets.m_bases.data())
     , m_far(offsets.m_far.cbegin(), farFrom(offsets.m_far, from))
 {
-}
-
-void ItemOffsets::Writer::put(qint64 offset)
-{
-    const qsizetype i = m_item++;
-    quint8 step = 0;
-    if ((i & GroupMask) == 0)
-        m_bases[i >> GroupBits] = offset;
-    else if (offset - m_last <= 255)
-        step = quint8(offset - m_last);
-    else
-        m_far.append({i, offset});
-    m_steps[i] = step;
-    m_last = offset;
 }
 
 void ItemOffsets::Writer::finish()
@@ -263,17 +261,7 @@ bool ItemTexts::removeMarked(const char* marks)
         return false;
     const qsizetype first = at - marks;
     const bool noHoles = m_waste == 0;
-    qint64 removedBytes = 0;
-    if (noHoles) {
-        ItemOffsets::Reader read(m_offsets, first);
-        qint64 o = read.next();
-        for (qsizetype i = first; i < n; ++i) {
-            const qint64 next = i + 1 < n ? read.next() : m_used;
-            if (marks[i])
-                removedBytes += next - o;
-            o = next;
-        }
-    }
+    const qint64 removedBytes = noHoles ? m_offsets.markedSpans(marks, first, m_used) : 0;
     const bool compact = noHoles && removedBytes >= 4096 && removedBytes * 2 >= m_used;
     char* bytes = compact ? m_bytes.data() : nullptr;
     qint64 shift = 0;     // bytes removed below the current item

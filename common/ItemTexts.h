@@ -37,17 +37,23 @@ public:
     void append(qint64 offset);
     void clear();
 
+    // The bytes from each item with marks[i] == 1 (the others hold 0), from
+    // item `first` on, to the next item's offset (the last item's to `end`).
+    qint64 markedSpans(const char* marks, qsizetype first, qint64 end) const;
+
     // Reads the offsets in item order from item `from` on, at a constant
-    // cost each.
+    // cost each. It reads the offsets in place, so they must not change
+    // meanwhile but through a Writer made before it.
     class Reader {
     public:
         Reader(const ItemOffsets& offsets, qsizetype from);
         qint64 next();
 
     private:
-        const ItemOffsets& m_offsets;
+        const quint8* m_steps;
+        const qint64* m_bases;
+        const std::pair<qsizetype, qint64>* m_far;
         qsizetype m_item;
-        qsizetype m_far;
         qint64 m_last;
     };
 
@@ -80,6 +86,33 @@ private:
     QList<std::pair<qsizetype, qint64>> m_far; // (item, offset), items rising
     qint64 m_last = 0;                         // the last item's offset
 };
+
+inline qint64 ItemOffsets::Reader::next()
+{
+    const qsizetype i = m_item++;
+    const quint8 step = m_steps[i];
+    if ((i & GroupMask) == 0)
+        m_last = m_bases[i >> GroupBits];
+    else if (step != 0)
+        m_last += step;
+    else
+        m_last = (m_far++)->second;
+    return m_last;
+}
+
+inline void ItemOffsets::Writer::put(qint64 offset)
+{
+    const qsizetype i = m_item++;
+    quint8 step = 0;
+    if ((i & GroupMask) == 0)
+        m_bases[i >> GroupBits] = offset;
+    else if (offset - m_last <= 255)
+        step = quint8(offset - m_last);
+    else
+        m_far.append({i, offset});
+    m_steps[i] = step;
+    m_last = offset;
+}
 
 // The texts of a list of items, 0-based, stored compactly: one byte buffer
 // holding each text behind a short length header, and one byte offset per
