@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
-#include <type_traits>
 #include <utility>
 
 namespace hostrake {
@@ -68,6 +66,108 @@ bool TextRef::equals(QStringView text) const
     return true;
 }
 
+namespace {
+
+// The first entry of a side list for an item at or past `item`.
+auto farFrom(const QList<std::pair<qsizetype, qint64>>& far, qsizetype item)
+{
+    return std::lower_bound(far.begin(), far.end(), item,
+                            [](const auto& f, qsizetype i) { return f.first < i; });
+}
+
+} // namespace
+
+qint64 ItemOffsets::at(qsizetype i) const
+{
+    const quint8* steps = m_steps.constData();
+    const qsizetype first = i & ~GroupMask;
+    qint64 sum = 0;
+    for (qsizetype k = i; k > first; --k) {
+        if (steps[k] == 0)
+            return farAt(k) + sum;
+        sum += steps[k];
+    }
+    return m_bases.at(i >> GroupBits) + sum;
+}
+
+qint64 ItemOffsets::farAt(qsizetype i) const
+{
+    return farFrom(m_far, i)->second;
+}
+
+void ItemOffsets::append(qint64 offset)
+{
+    const qsizetype i = m_steps.size();
+    quint8 step = 0;
+    if ((i & GroupMask) == 0)
+        m_bases.append(offset);
+    else if (offset - m_last <= 255)
+        step = quint8(offset - m_last);
+    else
+        m_far.append({i, offset});
+    m_steps.append(step);
+    m_last = offset;
+}
+
+void ItemOffsets::clear()
+{
+    m_bases = QList<qint64>();
+    m_steps = QList<quint8>();
+    m_far = QList<std::pair<qsizetype, qint64>>();
+    m_last = 0;
+}
+
+qint64 ItemOffsets::markedSpans(const char* marks, qsizetype first, qint64 end) const
+{
+    const qsizetype n = size();
+    if (first >= n)
+        return 0;
+    // Mostly the next item's step; a group's first item and an item in the
+    // side list have a step of 0 and are added apart.
+    const quint8* steps = m_steps.constData();
+    qint64 sum = 0;
+    for (qsizetype i = first; i + 1 < n; ++i)
+        sum += steps[i + 1] * marks[i];
+    for (qsizetype k = (first + 1 + GroupMask) & ~GroupMask; k < n; k += GroupMask + 1) {
+        if (marks[k - 1])
+            sum += m_bases.at(k >> GroupBits) - at(k - 1);
+    }
+    for (auto f = farFrom(m_far, first + 1); f != m_far.cend(); ++f) {
+        if (marks[f->first - 1])
+            sum += f->second - at(f->first - 1);
+    }
+    if (marks[n - 1])
+        sum += end - at(n - 1);
+    return sum;
+}
+
+ItemOffsets::Reader::Reader(const ItemOffsets& offsets, qsizetype from)
+    : m_steps(offsets.m_steps.constData())
+    , m_bases(offsets.m_bases.constData())
+    , m_far(offsets.m_far.constData() + (farFrom(offsets.m_far, from) - offsets.m_far.cbegin()))
+    , m_item(from)
+    , m_last(from & GroupMask ? offsets.at(from - 1) : 0)
+{
+}
+
+ItemOffsets::Writer::Writer(ItemOffsets& offsets, qsizetype from)
+    : m_offsets(offsets)
+    , m_item(from)
+    , m_last(from & GroupMask ? offsets.at(from - 1) : 0)
+    , m_steps(offsets.m_steps.data())
+    , m_bases(offsets.m_bases.data())
+    , m_far(offsets.m_far.cbegin(), farFrom(offsets.m_far, from))
+{
+}
+
+void ItemOffsets::Writer::finish()
+{
+    m_offsets.m_steps.resize(m_item);
+    m_offsets.m_bases.resize((m_item + GroupMask) >> GroupBits);
+    m_offsets.m_far = std::move(m_far);
+    m_offsets.m_last = m_item > 0 ? m_offsets.at(m_item - 1) : 0;
+}
+
 TextRef ItemTexts::refAt(qint64 offset) const
 {
     const char* p = m_bytes.constData() + offset;
@@ -86,30 +186,6 @@ qsizetype ItemTexts::storedBytesAt(qint64 offset) const
 {
     const TextRef r = refAt(offset);
     return (r.data - (m_bytes.constData() + offset)) + r.length * (r.wide ? 2 : 1);
-}
-
-void ItemTexts::appendOffset(qint64 offset)
-{
-    if (!m_wideOffsets && offset > qint64(std::numeric_limits<quint32>::max())) {
-        // Past 4 GB of texts: every offset takes eight bytes from now on.
-        m_offsets64.reserve(m_offsets32.size() + 1);
-        for (quint32 o : std::as_const(m_offsets32))
-            m_offsets64.append(o);
-        m_offsets32 = QList<quint32>();
-        m_wideOffsets = true;
-    }
-    if (m_wideOffsets)
-        m_offsets64.append(offset);
-    else
-        m_offsets32.append(quint32(offset));
-}
-
-void ItemTexts::setOffset(qsizetype i, qint64 offset)
-{
-    if (m_wideOffsets)
-        m_offsets64[i] = offset;
-    else
-        m_offsets32[i] = quint32(offset);
 }
 
 void ItemTexts::append(QStringView text)
@@ -132,7 +208,7 @@ void ItemTexts::append(QStringView text)
         out += n;
     }
     m_used = out - m_bytes.constData();
-    appendOffset(start);
+    m_offsets.append(start);
 }
 
 void ItemTexts::appendLatin1(QByteArrayView text)
@@ -143,7 +219,7 @@ void ItemTexts::appendLatin1(QByteArrayView text)
     if (!text.isEmpty())
         std::memcpy(out, text.data(), size_t(text.size()));
     m_used = out + text.size() - m_bytes.constData();
-    appendOffset(start);
+    m_offsets.append(start);
 }
 
 // Where the next text goes, with at least `bytes` free behind it. The buffer
@@ -162,87 +238,63 @@ char* ItemTexts::room(qsizetype bytes)
 void ItemTexts::removeAt(qsizetype i)
 {
     m_waste += storedBytes(i);
-    if (m_wideOffsets)
-        m_offsets64.removeAt(i);
-    else
-        m_offsets32.removeAt(i);
+    const qsizetype n = size();
+    ItemOffsets::Writer write(m_offsets, i);
+    ItemOffsets::Reader read(m_offsets, i + 1);
+    for (qsizetype k = i + 1; k < n; ++k)
+        write.put(read.next());
+    write.finish();
 }
 
+// One pass from the first removed item on. With no holes in the buffer yet,
+// an item's bytes run up to the next item's offset, so the bytes removed are
+// known from the offsets alone and, when they outweigh the texts kept, each
+// run of kept texts moves down with one memmove in the same pass. Otherwise
+// the bytes of removed items count as waste for a later compaction.
 bool ItemTexts::removeMarked(const char* marks)
 {
-    if (m_wideOffsets)
-        return removeMarkedFrom(m_offsets64, marks);
-    return removeMarkedFrom(m_offsets32, marks);
-}
-
-// Runs of kept items move down with one memmove each. With no holes in the
-// buffer yet, a run's texts lie back to back from its first offset to the
-// next item's, so the bytes removed are known from the offsets alone and,
-// when they outweigh the texts kept, each kept run's bytes move down with
-// its offsets in the same pass. Otherwise the bytes of removed items count
-// as waste for a later compaction.
-template <class Offsets> bool ItemTexts::removeMarkedFrom(Offsets& offsets, const char* marks)
-{
-    const qsizetype n = offsets.size();
+    const qsizetype n = size();
     if (n == 0)
         return false;
-    const auto next = [&](qsizetype from, bool marked) {
-        if (marked) {
-            const auto* at =
-                static_cast<const char*>(std::memchr(marks + from, 1, size_t(n - from)));
-            return at ? qsizetype(at - marks) : n;
-        }
-        while (from < n && marks[from])
-            ++from;
-        return from;
-    };
-    qsizetype first = next(0, true);
-    if (first == n)
+    const auto* at = static_cast<const char*>(std::memchr(marks, 1, size_t(n)));
+    if (!at)
         return false;
-    auto* w = offsets.data();
-    using Offset = std::remove_reference_t<decltype(*w)>;
-    const auto* o = w;
-    const auto end = [&](qsizetype i) { return i < n ? qint64(o[i]) : m_used; };
+    const qsizetype first = at - marks;
     const bool noHoles = m_waste == 0;
-    qint64 removedBytes = 0;
-    if (noHoles) {
-        for (qsizetype i = first; i < n;) {
-            const qsizetype kept = next(i, false);
-            removedBytes += end(kept) - qint64(o[i]);
-            i = next(kept, true);
-        }
-    }
+    const qint64 removedBytes = noHoles ? m_offsets.markedSpans(marks, first, m_used) : 0;
     const bool compact = noHoles && removedBytes >= 4096 && removedBytes * 2 >= m_used;
     char* bytes = compact ? m_bytes.data() : nullptr;
-    qsizetype write = first;
-    qint64 byteWrite = compact ? qint64(w[first]) : 0;
-    for (qsizetype read = first; read < n;) {
-        const qsizetype kept = next(read, false);
-        if (!noHoles) {
-            for (; read < kept; ++read)
-                m_waste += storedBytesAt(qint64(w[read]));
+    qint64 shift = 0;     // bytes removed below the current item
+    qint64 runStart = -1; // where the run of kept texts being passed starts
+    const auto moveRun = [&](qint64 end) {
+        if (runStart >= 0)
+            std::memmove(bytes + runStart - shift, bytes + runStart, size_t(end - runStart));
+        runStart = -1;
+    };
+    ItemOffsets::Writer write(m_offsets, first);
+    ItemOffsets::Reader read(m_offsets, first);
+    qint64 o = read.next();
+    for (qsizetype i = first; i < n; ++i) {
+        const qint64 next = i + 1 < n ? read.next() : m_used;
+        if (!marks[i]) {
+            if (compact && runStart < 0)
+                runStart = o;
+            write.put(o - shift);
+        } else if (compact) {
+            moveRun(o);
+            shift += next - o;
+        } else if (!noHoles) {
+            m_waste += storedBytesAt(o);
         }
-        read = kept;
-        const qsizetype stop = next(read, true);
-        if (compact && read < stop) {
-            const qint64 from = w[read];
-            const qint64 length = end(stop) - from;
-            std::memmove(bytes + byteWrite, bytes + from, size_t(length));
-            for (qsizetype k = read; k < stop; ++k)
-                w[write++] = Offset(qint64(w[k]) - from + byteWrite);
-            byteWrite += length;
-        } else {
-            std::memmove(w + write, w + read, size_t(stop - read) * sizeof *w);
-            write += stop - read;
-        }
-        read = stop;
+        o = next;
     }
-    offsets.resize(write);
+    write.finish();
     if (noHoles && !compact)
         m_waste = removedBytes;
     if (!compact)
         return false;
-    m_used = byteWrite;
+    moveRun(m_used);
+    m_used -= shift;
     m_bytes.resize(m_used);
     m_bytes.squeeze();
     return true;
@@ -251,9 +303,7 @@ template <class Offsets> bool ItemTexts::removeMarkedFrom(Offsets& offsets, cons
 void ItemTexts::clear()
 {
     m_bytes = QByteArray();
-    m_offsets32 = QList<quint32>();
-    m_offsets64 = QList<qint64>();
-    m_wideOffsets = false;
+    m_offsets.clear();
     m_used = 0;
     m_waste = 0;
 }
@@ -270,19 +320,26 @@ bool ItemTexts::compactIfWasteful()
     // that lie back to back move together.
     char* base = m_bytes.data();
     qint64 write = 0;
+    qint64 runStart = 0;
+    qint64 runEnd = 0;
+    const auto moveRun = [&] {
+        std::memmove(base + write, base + runStart, size_t(runEnd - runStart));
+        write += runEnd - runStart;
+    };
     const qsizetype n = size();
-    for (qsizetype i = 0; i < n;) {
-        const qint64 start = offset(i);
-        qint64 end = start + storedBytes(i);
-        setOffset(i, write);
-        for (++i; i < n && offset(i) == end; ++i) {
-            const qsizetype bytes = storedBytesAt(end);
-            setOffset(i, write + (end - start));
-            end += bytes;
+    ItemOffsets::Writer offsets(m_offsets, 0);
+    ItemOffsets::Reader read(m_offsets, 0);
+    for (qsizetype i = 0; i < n; ++i) {
+        const qint64 o = read.next();
+        if (o != runEnd) {
+            moveRun();
+            runStart = o;
         }
-        std::memmove(base + write, base + start, size_t(end - start));
-        write += end - start;
+        offsets.put(write + (o - runStart));
+        runEnd = o + storedBytesAt(o);
     }
+    moveRun();
+    offsets.finish();
     m_bytes.resize(write);
     m_bytes.squeeze();
     m_used = write;

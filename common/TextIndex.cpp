@@ -13,9 +13,9 @@ quint64 hashOf(QStringView text)
 
 } // namespace
 
-quint64 TextIndex::hashOf(const ItemTexts& texts, qsizetype item)
+quint64 TextIndex::hashAt(const ItemTexts& texts, qint64 offset)
 {
-    const TextRef r = texts.ref(item);
+    const TextRef r = texts.refAt(offset);
     if (r.wide)
         return TextTable::hash(r.data, r.length * qsizetype(sizeof(char16_t)));
     m_wide.resize(size_t(r.length));
@@ -38,18 +38,23 @@ void TextIndex::build(const ItemTexts& texts)
         slots *= 2;
     m_table.clear(slots);
     m_built = true;
-    for (qsizetype i = 0; i < texts.size(); ++i)
-        m_table.insert(hashOf(texts, i), texts.offset(i));
+    ItemOffsets::Reader offsets = texts.offsetsFrom(0);
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        const qint64 offset = offsets.next();
+        m_table.insert(hashAt(texts, offset), offset);
+    }
 }
 
 void TextIndex::add(const ItemTexts& texts, qsizetype item)
 {
-    m_table.insert(hashOf(texts, item), texts.offset(item));
+    const qint64 offset = texts.offset(item);
+    m_table.insert(hashAt(texts, offset), offset);
 }
 
 void TextIndex::remove(const ItemTexts& texts, qsizetype item)
 {
-    m_table.remove(hashOf(texts, item), texts.offset(item));
+    const qint64 offset = texts.offset(item);
+    m_table.remove(hashAt(texts, offset), offset);
 }
 
 bool TextIndex::contains(const ItemTexts& texts, QStringView text) const

@@ -28,7 +28,7 @@ public:
     bool contains(const ItemTexts& texts, QStringView text) const;
 
 private:
-    quint64 hashOf(const ItemTexts& texts, qsizetype item);
+    quint64 hashAt(const ItemTexts& texts, qint64 offset);
 
     // Offsets of up to 2^40 bytes of texts.
     TextTable m_table{40, 16};

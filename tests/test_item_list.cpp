@@ -126,18 +126,21 @@ void TestItemList::removeNumbersTellsViewsOnce()
 // Removals that leave more waste than texts move the kept texts down, in the
 // removal's own pass when the buffer had no holes yet, later otherwise; ticks
 // move with their items and a snapshot taken before keeps the old texts.
+// Some texts, and some holes, are longer than an item's one-byte distance.
 void TestItemList::removalsCompactTheTexts()
 {
     ItemList l;
     QStringList texts;
     for (int i = 0; i < 300; ++i)
-        texts.append(QString::number(i) + (i % 7 ? QString(100, u'x') : u"\u0130\u00e9"_qs));
+        texts.append(QString::number(i) +
+                     (i % 7 ? QString(i % 5 ? 100 : 300, u'x') : u"\u0130\u00e9"_qs));
     l.append(texts);
     for (int n : {1, 4, 299})
         l.setChecked(n, true);
     const ItemTexts snapshot = l.texts();
-    // First a few (holes stay), then twice two of every three.
-    for (const QList<int>& step : {QList<int>{2, 3, 100}, QList<int>{}, QList<int>{}}) {
+    // First one, then a few (holes stay), then twice two of every three.
+    for (const QList<int>& step :
+         {QList<int>{20}, QList<int>{2, 3, 100}, QList<int>{}, QList<int>{}}) {
         QList<int> numbers = step;
         if (numbers.isEmpty()) {
             for (int n = 1; n <= l.count(); ++n) {
@@ -153,12 +156,15 @@ void TestItemList::removalsCompactTheTexts()
             if (!numbers.contains(n))
                 ticks.append(l.isChecked(n));
         }
-        l.removeNumbers(numbers);
+        if (numbers.size() == 1)
+            l.remove(numbers[0]);
+        else
+            l.removeNumbers(numbers);
         QCOMPARE(all(l), left);
         for (int n = 1; n <= l.count(); ++n)
             QCOMPARE(l.isChecked(n), ticks[n - 1]);
     }
-    QCOMPARE(l.count(), 33);
+    QCOMPARE(l.count(), 32);
     QCOMPARE(snapshot.size(), texts.size());
     for (int i = 0; i < texts.size(); ++i)
         QCOMPARE(snapshot.at(i), texts[i]);

@@ -192,8 +192,9 @@ void scanItems(const ItemTexts& items, const Needle& needle, bool markMisses, qs
     // A Latin-1 item lowers into Latin-1, so it cannot contain a needle with
     // characters beyond it.
     const bool byBytes = needle.latin1 && needle.table.exact;
+    ItemOffsets::Reader offsets = items.offsetsFrom(first);
     for (qsizetype i = first; i < last; ++i) {
-        const TextRef item = items.ref(i);
+        const TextRef item = items.refAt(offsets.next());
         bool hit;
         if (item.wide || !needle.table.exact)
             hit = needle.inWide(item);
