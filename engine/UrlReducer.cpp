@@ -26,8 +26,13 @@ bool UrlReducer::reduce(QStringView url, QString& result)
     result.append(url);
     SiteRoot(result);
     if (m_wideStale) {
-        m_label = QString::fromLatin1(m_asciiLabelDot.constData(), m_asciiLabelDot.size() - 1);
-        m_labelDot = QString::fromLatin1(m_asciiLabelDot);
+        // Into the reused buffers: on a list where URLs past ASCII come
+        // between ASCII ones this happens for most of them.
+        const QLatin1StringView labelDot(m_asciiLabelDot);
+        m_label.resize(0);
+        m_label.append(labelDot.chopped(1));
+        m_labelDot.resize(0);
+        m_labelDot.append(labelDot);
         m_wideStale = false;
     }
 

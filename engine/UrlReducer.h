@@ -36,7 +36,10 @@ public:
     // How many leading bytes of an ASCII URL its reduction reads: the site
     // root, everything before the first "/" that is not part of a "//". The
     // URL cut there reduces exactly as the whole URL does, so a holder of a
-    // very long URL (the parallel batch's chunks) need keep no more.
+    // very long URL (the parallel batch's chunks) need keep no more. The
+    // same holds for the bytes of any encoding where "/" is never part of
+    // another character (UTF-8, Windows-1252, UTF-16 narrowed to a byte per
+    // unit): the decoded URL cut at the same place reduces alike.
     static qsizetype asciiRootSize(QByteArrayView url);
 
 private:
