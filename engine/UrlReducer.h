@@ -73,7 +73,7 @@ private:
     QByteArray m_asciiLabelDot = QByteArrayLiteral(".");
     bool m_numeric = false;
     bool m_wideStale = false;
-    QByteArray m_work; // the byte path's working text
+    QByteArray m_work;  // the byte path's working text
     QByteArray m_lower; // reduceUtf8's lower-cased text
 };
 
