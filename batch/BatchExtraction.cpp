@@ -62,6 +62,10 @@ void BatchExtraction::lineTooLong(const QString& source, qint64 line)
 
 bool BatchExtraction::read(ByteInput& reader, const QString& source)
 {
+    // The window's reduction reads no further than a URL's site root, so the
+    // rest of a line past ASCII need not be decoded.
+    if (m_counter.carriesLabel())
+        reader.setLineCut(&UrlReducer::asciiRootSize);
     const auto addLine = [&](const ByteInput::Line& line) {
         if (line.tooLong)
             lineTooLong(source, line.number);

@@ -36,6 +36,15 @@ public:
         m_ascii = false;
         if (m_registrable)
             return reduceRegistrable(url);
+        // Most URLs past ASCII reduce faster as UTF-8, which is also the
+        // form the results keep. Lower-casing at most doubles a text, so a
+        // URL taken there never gives a result too long to keep.
+        bool labelTaken = false;
+        if (2 * url.size() <= maxTextResult &&
+            m_reducer.reduceUtf8(url, m_asciiResult, labelTaken)) {
+            m_ascii = true;
+            return failedUnless(labelTaken);
+        }
         return failedUnless(m_reducer.reduce(url, m_result));
     }
     // The same for a URL of ASCII bytes only.

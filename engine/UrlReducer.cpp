@@ -6,18 +6,162 @@
 #include "RuntimeFailure.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace hostrake {
 
+namespace {
+
+// Writes the UTF-8 of text, which must hold no surrogate (false when it
+// does), to out (room for 3 bytes a unit); sets n to its size.
+bool bmpUtf8(QStringView text, char* out, qsizetype& n)
+{
+    char* o = out;
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if (c < 0x80) {
+            *o++ = char(c);
+        } else if (c < 0x800) {
+            *o++ = char(0xC0 | c >> 6);
+            *o++ = char(0x80 | (c & 0x3F));
+        } else if (QChar::isSurrogate(c)) {
+            return false;
+        } else {
+            *o++ = char(0xE0 | c >> 12);
+            *o++ = char(0x80 | ((c >> 6) & 0x3F));
+            *o++ = char(0x80 | (c & 0x3F));
+        }
+    }
+    n = o - out;
+    return true;
+}
+
+// The lower case of each code point below U+10000 in UTF-8, as
+// QString::toLower makes it (which maps each code point on its own), filled
+// as met: byte 0 the length (0: not known yet), bytes 1 to 7 the UTF-8. One
+// table serves every thread: an entry is always stored whole and with the
+// same value.
+std::atomic<quint64> LowerTable[0x10000];
+
+quint64 lowerOf(char16_t c)
+{
+    quint64 entry = LowerTable[c].load(std::memory_order_relaxed);
+    if (entry != 0)
+        return entry;
+    const QByteArray lower = QString(QChar(c)).toLower().toUtf8();
+    if (lower.size() > 7) // none is; the caller then lower-cases as text
+        return 0;
+    entry = quint64(lower.size());
+    for (qsizetype i = 0; i < lower.size(); ++i)
+        entry |= quint64(uchar(lower[i])) << (8 * (i + 1));
+    LowerTable[c].store(entry, std::memory_order_relaxed);
+    return entry;
+}
+
+} // namespace
+
 void UrlReducer::labelChanged()
 {
     m_numeric = IsNumericLabel(m_label);
-    // Narrowed in the reused buffer: labels change often on real lists.
+    // In the reused buffer: labels change often on real lists. A label with
+    // a surrogate is left to the text path (empty).
     const qsizetype n = m_labelDot.size();
-    const auto* d = reinterpret_cast<const char16_t*>(m_labelDot.utf16());
-    m_asciiLabelDot.resize(steps::asciiCase(d, n) >= 0 ? n : 0);
-    std::copy(d, d + m_asciiLabelDot.size(), m_asciiLabelDot.data());
+    m_asciiLabelDot.resize(3 * n);
+    qsizetype size = 0;
+    if (!bmpUtf8(m_labelDot, m_asciiLabelDot.data(), size))
+        size = 0;
+    m_asciiLabelDot.resize(size);
+}
+
+qsizetype UrlReducer::lowerUtf8(qsizetype n)
+{
+    // A code point's lower case takes at most one byte more than it does
+    // (U+0130, two bytes, becomes "i" and U+0307, three).
+    if (m_lower.size() < 2 * n)
+        m_lower.resize(2 * n);
+    const auto* in = reinterpret_cast<const uchar*>(m_work.constData());
+    char* const out = m_lower.data();
+    qsizetype w = 0;
+    for (qsizetype i = 0; i < n;) {
+        const uchar b = in[i];
+        if (b < 0x80) {
+            out[w++] = char(b >= 'A' && b <= 'Z' ? b + ('a' - 'A') : b);
+            ++i;
+            continue;
+        }
+        const bool two = b < 0xE0;
+        const auto c =
+            char16_t(two ? (b & 0x1F) << 6 | (in[i + 1] & 0x3F)
+                         : (b & 0x0F) << 12 | (in[i + 1] & 0x3F) << 6 | (in[i + 2] & 0x3F));
+        i += two ? 2 : 3;
+        const quint64 entry = lowerOf(c);
+        const int size = int(entry & 0xFF);
+        if (size == 0)
+            return -1;
+        for (int k = 1; k <= size; ++k)
+            out[w++] = char(entry >> (8 * k));
+    }
+    return w;
+}
+
+bool UrlReducer::reduceUtf8(QStringView url, QByteArrayView& result, bool& labelTaken)
+{
+    if (url.size() > MaxUtf8Units)
+        return false;
+    if (m_work.size() < 3 * url.size())
+        m_work.resize(3 * url.size());
+    qsizetype n = 0;
+    if (!bmpUtf8(url, m_work.data(), n))
+        return false;
+    // Every delimiter and needle is ASCII, or (the label) starts with a whole
+    // character, so the steps find on the UTF-8 what they find on the text.
+    n = steps::siteRoot(m_work.data(), n);
+    qsizetype start = 0;
+    qsizetype size = 0;
+    const bool taken = steps::firstLabel(m_work.constData(), n, start, size);
+    // A carried label that UTF-8 cannot hold leaves the URL to the text path.
+    if (!taken && m_asciiLabelDot.isEmpty())
+        return false;
+    const char* const label = m_work.constData() + start;
+    if (taken && (m_asciiLabelDot.size() != size + 1 ||
+                  std::memcmp(m_asciiLabelDot.constData(), label, size_t(size)) != 0)) {
+        m_asciiLabelDot.resize(size + 1);
+        std::memcpy(m_asciiLabelDot.data(), label, size_t(size));
+        m_asciiLabelDot[size] = '.';
+        // A label that starts with an ASCII letter is no number (the bytes
+        // tell that as well as the text); other labels past ASCII are
+        // decoded, as spaces past ASCII count around a number.
+        const auto first = size > 0 ? uchar(label[0]) : uchar(0);
+        const bool letter =
+            ((first | 0x20) >= 'a' && (first | 0x20) <= 'z') && first != DecimalSeparator();
+        m_numeric = steps::asciiCase(label, size) >= 0
+                        ? steps::isNumericLabel(label, size, DecimalSeparator())
+                        : !letter && IsNumericLabel(QString::fromUtf8(label, size));
+        m_wideStale = true;
+    }
+    if (!m_numeric) {
+        n = steps::replaceAll(m_work.data(), n, m_asciiLabelDot.constData(),
+                              m_asciiLabelDot.size());
+        const int ascii = steps::asciiCase(m_work.constData(), n);
+        if (ascii > 0) {
+            steps::lowerAscii(m_work.data(), n);
+        } else if (ascii < 0) {
+            qsizetype lowered = lowerUtf8(n);
+            if (lowered < 0) {
+                const QByteArray lower =
+                    QString::fromUtf8(m_work.constData(), n).toLower().toUtf8();
+                m_lower = lower;
+                lowered = lower.size();
+            }
+            std::swap(m_work, m_lower);
+            n = lowered;
+        }
+    }
+    n = steps::replaceAll(m_work.data(), n, "http://", 7);
+    result = QByteArrayView(m_work.constData(), n);
+    labelTaken = taken;
+    return true;
 }
 
 bool UrlReducer::reduce(QStringView url, QString& result)
@@ -26,8 +170,19 @@ bool UrlReducer::reduce(QStringView url, QString& result)
     result.append(url);
     SiteRoot(result);
     if (m_wideStale) {
-        m_label = QString::fromLatin1(m_asciiLabelDot.constData(), m_asciiLabelDot.size() - 1);
-        m_labelDot = QString::fromLatin1(m_asciiLabelDot);
+        // Into the reused buffers: on a list where URLs past ASCII come
+        // between ASCII ones this happens for most of them.
+        const qsizetype n = m_asciiLabelDot.size();
+        if (steps::asciiCase(m_asciiLabelDot.constData(), n) >= 0) {
+            const QLatin1StringView labelDot(m_asciiLabelDot);
+            m_label.resize(0);
+            m_label.append(labelDot.chopped(1));
+            m_labelDot.resize(0);
+            m_labelDot.append(labelDot);
+        } else {
+            m_label = QString::fromUtf8(m_asciiLabelDot.constData(), n - 1);
+            m_labelDot = QString::fromUtf8(m_asciiLabelDot);
+        }
         m_wideStale = false;
     }
 
@@ -178,7 +333,7 @@ bool UrlReducer::reduceAnyAscii(QByteArrayView url, QByteArrayView& result)
     qsizetype start = 0;
     qsizetype size = 0;
     const bool labelTaken = steps::firstLabel(d, n, start, size);
-    // An empty m_asciiLabelDot is a label past ASCII, which no ASCII label equals.
+    // An empty m_asciiLabelDot (a label with a surrogate) equals no ASCII label.
     if (labelTaken && (m_asciiLabelDot.size() != size + 1 ||
                        std::memcmp(m_asciiLabelDot.constData(), d + start, size_t(size)) != 0)) {
         m_asciiLabelDot.resize(size + 1);
@@ -188,7 +343,7 @@ bool UrlReducer::reduceAnyAscii(QByteArrayView url, QByteArrayView& result)
         m_wideStale = true;
     }
     if (!m_numeric) {
-        // A label past ASCII (carried from an earlier URL) cannot occur here.
+        // A label with a surrogate (carried from an earlier URL) cannot occur here.
         if (!m_asciiLabelDot.isEmpty())
             n = steps::replaceAll(d, n, m_asciiLabelDot.constData(), m_asciiLabelDot.size());
         steps::lowerAscii(d, n);

@@ -28,6 +28,14 @@ public:
     // taken; the result is then made with the carried-over label, exactly as
     // the run does after reporting the failure.
     bool reduce(QStringView url, QString& result);
+    // The same on the URL's UTF-8 form, for a URL of at most MaxUtf8Units
+    // code units all below U+10000 and without a lone surrogate (the batch's
+    // lines past ASCII, cut to their site root): result views the UTF-8 of
+    // what reduce() gives, in the reducer's own buffer, until the next call.
+    // Returns false, touching nothing, for a URL it does not take.
+    bool reduceUtf8(QStringView url, QByteArrayView& result, bool& labelTaken);
+    static constexpr qsizetype MaxUtf8Units = 4096;
+
     // For the batch's ASCII lines, read as bytes and never decoded (none of
     // 0x80 or more): the same, with the result left in the reducer's own
     // buffer; result views it until the next call.
@@ -36,7 +44,10 @@ public:
     // How many leading bytes of an ASCII URL its reduction reads: the site
     // root, everything before the first "/" that is not part of a "//". The
     // URL cut there reduces exactly as the whole URL does, so a holder of a
-    // very long URL (the parallel batch's chunks) need keep no more.
+    // very long URL (the parallel batch's chunks) need keep no more. The
+    // same holds for the bytes of any encoding where "/" is never part of
+    // another character (UTF-8, Windows-1252, UTF-16 narrowed to a byte per
+    // unit): the decoded URL cut at the same place reduces alike.
     static qsizetype asciiRootSize(QByteArrayView url);
 
 private:
@@ -47,15 +58,23 @@ private:
     // The steps on the bytes, for every other ASCII URL.
     bool reduceAnyAscii(QByteArrayView url, QByteArrayView& result);
 
-    // The carried label and the label followed by ".". A label taken on the
+    // Lower-cases the first n bytes of m_work, UTF-8 of code points below
+    // U+10000, into m_lower exactly as QString::toLower does; returns the
+    // new size.
+    qsizetype lowerUtf8(qsizetype n);
+
+    // The carried label and the label followed by ".". A label taken on a
     // byte path is kept as bytes only; the UTF-16 forms are made from them
-    // when a URL past ASCII needs them (m_wideStale).
+    // when the text path needs them (m_wideStale).
     QString m_label;
     QString m_labelDot = QStringLiteral(".");
-    QByteArray m_asciiLabelDot = QByteArrayLiteral("."); // empty: the label is not ASCII
+    // In UTF-8 (ASCII for a label taken on the ASCII paths); empty: the
+    // label holds a lone surrogate, which UTF-8 cannot carry.
+    QByteArray m_asciiLabelDot = QByteArrayLiteral(".");
     bool m_numeric = false;
     bool m_wideStale = false;
-    QByteArray m_work; // the byte path's working text
+    QByteArray m_work;  // the byte path's working text
+    QByteArray m_lower; // reduceUtf8's lower-cased text
 };
 
 } // namespace hostrake

@@ -4,8 +4,11 @@
 // label cannot be taken uses the label of the URL before it, so the input is
 // a sequence of URLs, reduced in order. Every input is also reduced as its
 // ASCII twin (each unit past ASCII made a letter), so the byte path and its
-// fast path for short URLs are checked on every input.
+// fast path for short URLs are checked on every input, URLs past ASCII also
+// on their UTF-8, and every URL as its site root alone (the batch hands lines
+// past ASCII out cut there).
 #include "Domain.h"
+#include "ReductionSteps.h"
 #include "UrlReducer.h"
 
 #include <cstdint>
@@ -66,9 +69,9 @@ bool firstLabel(const Text& text, Text& label)
 bool isNumeric(const Text& label)
 {
     size_t i = 0, n = label.size();
-    while (i < n && label[i] == u' ')
+    while (i < n && QChar::isSpace(label[i]))
         ++i;
-    while (n > i && label[n - 1] == u' ')
+    while (n > i && QChar::isSpace(label[n - 1]))
         --n;
     if (i < n && (label[i] == u'+' || label[i] == u'-'))
         ++i;
@@ -98,10 +101,12 @@ bool isNumeric(const Text& label)
 }
 
 // Bytes pick from characters that matter to the steps, plus a few whose case
-// mapping is special, so short inputs reach every branch.
+// mapping is special (or changes their UTF-8 length) and a space past ASCII
+// (around a number), so short inputs reach every branch.
 Text urlFrom(const uint8_t* data, size_t size)
 {
-    static const char16_t alphabet[] = u"/.:htpHTPwW|ZZ1 +-0129eEaA\u0130\u212A\u00DF\u03A3";
+    static const char16_t alphabet[] =
+        u"/.:htpHTPwW|ZZ1 +-0129eEaA\u0130\u212A\u00DF\u03A3\u1E9E\u00A0";
     constexpr size_t count = sizeof(alphabet) / sizeof(alphabet[0]) - 1;
     Text url;
     for (size_t i = 0; i < size; ++i)
@@ -114,12 +119,14 @@ QString toQString(const Text& text)
     return QString::fromUtf16(text.data(), qsizetype(text.size()));
 }
 
-// Reduces urls in order three ways: the reference, a reducer given every URL
-// as UTF-16, and one given the ASCII URLs as bytes and the others as UTF-16.
+// Reduces urls in order four ways: the reference, a reducer given every URL
+// as UTF-16, one given the ASCII URLs as bytes and the others as UTF-16, and
+// one given every URL cut before its first "/" outside a "//".
 void check(const std::vector<Text>& urls)
 {
     UrlReducer wide;
     UrlReducer mixed;
+    UrlReducer rooted;
     Text label; // carried from URL to URL
     QString result;
     for (const Text& url : urls) {
@@ -145,6 +152,11 @@ void check(const std::vector<Text>& urls)
 
         if (wide.reduce(original, result) != labelTaken || result != expected)
             std::abort();
+        const qsizetype cut = steps::firstSingleSlash(url.data(), qsizetype(url.size()));
+        if (rooted.reduce(QStringView(original).first(cut < 0 ? original.size() : cut), result) !=
+                labelTaken ||
+            result != expected)
+            std::abort();
         bool ascii = true;
         for (QChar c : original)
             ascii = ascii && c.unicode() < 0x80;
@@ -154,8 +166,16 @@ void check(const std::vector<Text>& urls)
             if (mixed.reduceAscii(bytes, asciiResult) != labelTaken ||
                 QString::fromLatin1(asciiResult) != expected)
                 std::abort();
-        } else if (mixed.reduce(original, result) != labelTaken || result != expected) {
-            std::abort();
+        } else {
+            // Past ASCII: as UTF-8 where that path takes the URL.
+            bool utf8Taken = false;
+            QByteArrayView utf8;
+            if (mixed.reduceUtf8(original, utf8, utf8Taken)) {
+                if (utf8Taken != labelTaken || QString::fromUtf8(utf8) != expected)
+                    std::abort();
+            } else if (mixed.reduce(original, result) != labelTaken || result != expected) {
+                std::abort();
+            }
         }
     }
 }

@@ -2,10 +2,13 @@
 // bytes than asked, against decoding the whole input at once and cutting it
 // at CR and LF: the same lines with the same line numbers, also when runs of
 // ASCII lines are handed out as bytes, and the batch's reader (ByteInput)
-// on the same bytes, line by line and with its runs taken whole.
+// on the same bytes, line by line and with its runs taken whole, also when
+// it cuts lines past ASCII to their site root.
 #include "ByteInputLines.h"
 #include "FileEncoding.h"
 #include "LineBlockReader.h"
+#include "ReductionSteps.h"
+#include "UrlReducer.h"
 
 #include <QIODevice>
 
@@ -119,6 +122,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (test::ByteInputLines(batch, blockSize, takeRuns, &kind) != numbered ||
             kind != whole.kind())
             std::abort();
+
+        // Cut at the site root, a line past ASCII must still hold its root
+        // (and be a prefix of the line); ASCII lines come whole. The file's
+        // encoding and its count of replaced sequences are those of the
+        // whole lines.
+        ShortReadDevice rooted(file, pattern);
+        qint64 replaced = -1;
+        const QStringList cut = test::ByteInputLines(rooted, blockSize, takeRuns, &kind,
+                                                     &UrlReducer::asciiRootSize, &replaced);
+        if (cut.size() != numbered.size() || kind != whole.kind() || replaced != whole.replaced())
+            std::abort();
+        for (qsizetype i = 0; i < cut.size(); ++i) {
+            const QString& line = numbered[i];
+            const qsizetype colon = line.indexOf(u':');
+            const auto* units = reinterpret_cast<const char16_t*>(line.utf16()) + colon + 1;
+            const qsizetype size = line.size() - colon - 1;
+            const qsizetype slash = steps::firstSingleSlash(units, size);
+            const qsizetype root = colon + 1 + (slash < 0 ? size : slash);
+            const bool ascii = steps::asciiCase(units, size) >= 0;
+            if (!line.startsWith(cut[i]) || cut[i].size() < root || (ascii && cut[i] != line))
+                std::abort();
+        }
     }
     return 0;
 }

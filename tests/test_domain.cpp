@@ -3,6 +3,7 @@
 #include "ExtractionRun.h"
 #include "Fakes.h"
 #include "RuntimeFailure.h"
+#include "UrlReducer.h"
 
 #include <QLocale>
 #include <QTest>
@@ -61,6 +62,13 @@ void TestDomain::workedExamples_data()
     row("Http://10.0.0.1/", "Http://10.0.0.1", "10", "Http://10.0.0.1");
     row("http://bücher.Ärzte.example/", "http://bücher.Ärzte.example", "bücher", "ärzte.example");
     row("a||||HTPPPZZ||11b/x", "a//b", "b", "a//b");
+    // Lower cases of another length in UTF-8: U+0130 becomes two characters,
+    // U+212A (Kelvin) and U+1E9E shorten.
+    row("http://www.\u0130STANBUL.\u212a.example/", "http://www.\u0130STANBUL.\u212a.example",
+        "www", "i\u0307stanbul.k.example");
+    row("http://\u03a3\u039f\u03a6\u0399\u0391.\u1e9eTRASSE.de/x",
+        "http://\u03a3\u039f\u03a6\u0399\u0391.\u1e9eTRASSE.de", "\u03a3\u039f\u03a6\u0399\u0391",
+        "\u00dftrasse.de");
 }
 
 // Each worked example, through the real "Start Extracting" run on a list of one.
@@ -82,6 +90,13 @@ void TestDomain::workedExamples()
     QCOMPARE(test::FakeWindow::texts(w.results), QStringList{result});
     QCOMPARE(w.dialogs.messageTexts(), QStringList{QStringLiteral("Done.")});
     QCOMPARE(w.urls.text(1), item); // the URL list itself is never changed
+
+    // The batch reduces a URL past ASCII on its UTF-8.
+    UrlReducer reducer;
+    QByteArrayView utf8;
+    bool taken = false;
+    if (reducer.reduceUtf8(item, utf8, taken))
+        QCOMPARE(QString::fromUtf8(utf8), result);
 }
 
 void TestDomain::siteRoot_data()

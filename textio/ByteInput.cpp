@@ -1,6 +1,7 @@
 #include "ByteInput.h"
 
 #include "RuntimeFailure.h"
+#include "Utf8Tail.h"
 
 namespace hostrake {
 
@@ -16,11 +17,36 @@ bool ByteInput::fill(QByteArrayView& run)
             throw RuntimeFailure(FailureNumber::DeviceIOError, QStringLiteral("Device I/O error"));
         return false;
     }
-    // A UTF-16 run is decoded whole and cut as text: its bytes cannot be
-    // searched for CR and LF. A run ends at a line end, so it decodes alone.
-    if (m_bytes.encoding().isUtf16())
-        m_bytes.encoding().decode(run, m_bytes.atEnd(), m_decoded);
+    // A UTF-16 run is narrowed to a byte per code unit, where CR and LF are
+    // searched for as in any other file; its text, when it has units past
+    // ASCII, gives those lines. A run ends at a line end, so it decodes alone.
+    if (m_bytes.encoding().isUtf16()) {
+        m_bytes.encoding().decodeNarrow(run, m_bytes.atEnd(), m_narrowed, m_wideRun);
+        run = m_narrowed;
+    }
     return true;
+}
+
+QStringView ByteInput::textOf(QByteArrayView run, QByteArrayView line)
+{
+    const FileEncoding& encoding = m_bytes.encoding();
+    if (m_cut) {
+        const qsizetype keep = m_cut(line);
+        const QByteArrayView rest = line.sliced(keep);
+        // UTF-8 is cut only where the rest is ASCII (no sequence of it to
+        // replace) and no character is split; an undecided file is decided
+        // by the line's first byte past ASCII, which may lie in the rest.
+        const bool utf8 =
+            encoding.kind() == FileEncoding::Utf8 || encoding.kind() == FileEncoding::Utf8Bom;
+        if (encoding.isUtf16() || encoding.kind() == FileEncoding::Windows1252 ||
+            (utf8 && AsciiPrefixLength(rest) == rest.size() &&
+             Utf8IncompleteTail(line.first(keep)) == 0))
+            line = line.first(keep);
+    }
+    if (encoding.isUtf16())
+        return QStringView(m_wideRun).sliced(line.data() - run.data(), line.size());
+    m_bytes.encoding().decode(line, true, m_decoded);
+    return m_decoded;
 }
 
 // Decodes the run's lines past ASCII, in order, as the line by line reading
@@ -41,9 +67,9 @@ void ByteInput::decodeRun(QByteArrayView run, bool hasHigh)
         const char* const start = before ? before : p;
         bool ascii = false;
         const char* const stop = FindLineEnd(high, end, ascii);
-        m_bytes.encoding().decode(QByteArrayView(start, stop - start), true, m_decoded);
-        m_runDecoded.push_back({start - begin, m_runTexts.size(), m_decoded.size()});
-        m_runTexts.append(m_decoded);
+        const QStringView text = textOf(run, QByteArrayView(start, stop - start));
+        m_runDecoded.push_back({start - begin, m_runTexts.size(), text.size()});
+        m_runTexts.append(text);
         p = stop;
     }
 }

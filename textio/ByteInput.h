@@ -19,6 +19,8 @@ namespace hostrake {
 // lone LF each end one line for the line numbers), reading through
 // ByteLineReader. A line of ASCII bytes only is handed out as those bytes;
 // any other line is decoded by the file's encoding, as the window decodes it.
+// A UTF-16 file is read the same way: a line of ASCII code units only is
+// handed out narrowed to bytes.
 class ByteInput {
 public:
     static constexpr qint64 DefaultBlockSize = ByteLineReader::DefaultBlockSize;
@@ -63,10 +65,6 @@ public:
             visit(Line{{}, {}, m_numbering.lineWithoutText() + m_skipped, true});
             return true;
         }
-        if (m_bytes.encoding().isUtf16()) {
-            cutText(visit);
-            return true;
-        }
         if constexpr (!std::is_same_v<std::decay_t<TakeRun>, std::nullptr_t>) {
             if (!m_numbering.afterCr()) {
                 const LineEndCount count = CountLineEnds(run);
@@ -80,12 +78,10 @@ public:
         }
         m_numbering.cut(run, [&](QByteArrayView bytes, qint64 number, bool ascii) {
             Line line{{}, {}, number + m_skipped, false};
-            if (ascii) {
+            if (ascii)
                 line.ascii = bytes;
-            } else {
-                m_bytes.encoding().decode(bytes, true, m_decoded);
-                line.text = m_decoded;
-            }
+            else
+                line.text = textOf(run, bytes);
             visit(line);
         });
         return true;
@@ -95,22 +91,29 @@ public:
     QString errorString() const { return m_bytes.errorString(); }
     // See ByteLineReader.
     void setMaxLineBytes(qint64 bytes) { m_bytes.setMaxLineBytes(bytes); }
+    // When the reader of the lines needs only the first cut(line) bytes of
+    // each (cut gets the line's bytes, or for UTF-16 its narrowed units), a
+    // line past ASCII is handed out decoded that far only. The encoding's
+    // decision and its count of replaced sequences stay those of whole lines.
+    using LineCut = qsizetype (*)(QByteArrayView line);
+    void setLineCut(LineCut cut) { m_cut = cut; }
 
 private:
     void decodeRun(QByteArrayView run, bool hasHigh);
     bool fill(QByteArrayView& run);
-    template <class Visit> void cutText(Visit& visit)
-    {
-        m_numbering.cut(m_decoded, [&](QStringView text, qint64 number) {
-            visit(Line{{}, text, number, false});
-        });
-    }
+    // The text of a line past ASCII of run.
+    QStringView textOf(QByteArrayView run, QByteArrayView line);
 
     ByteLineReader m_bytes;
-    QString m_decoded;  // the last non-ASCII line, or a UTF-16 run
+    QString m_decoded; // the last non-ASCII line
+    // A UTF-16 run as one byte per code unit (see FileEncoding::decodeNarrow),
+    // and when it holds units past ASCII, its text.
+    QByteArray m_narrowed;
+    QString m_wideRun;
     QString m_runTexts; // the decoded lines of a run taken whole
     std::vector<DecodedLine> m_runDecoded;
     LineNumbering m_numbering;
+    LineCut m_cut = nullptr;
     qint64 m_skipped = 0; // lines of runs taken whole, past m_numbering's count
 };
 

@@ -3,7 +3,13 @@
 #include "HugePages.h"
 #include "Utf8Tail.h"
 
+#include <QtEndian>
+
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace hostrake {
 
@@ -103,6 +109,66 @@ qsizetype FileEncoding::start(QByteArrayView head, bool atEnd)
     else if (pairs > 0 && zeros[1] == 0 && zeros[0] * 2 >= pairs)
         choose(Utf16BE);
     return 0;
+}
+
+bool NarrowUtf16(const char* units, qsizetype count, bool bigEndian, char* out)
+{
+    bool wide = false;
+    qsizetype i = 0;
+#if defined(__SSE2__) && Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    // 16 units at a time: a unit is ASCII when its bits 7 to 15 are clear;
+    // the others are set to 0x80 before the pairs are packed into bytes.
+    const __m128i highBits = _mm_set1_epi16(short(0xFF80));
+    const __m128i marker = _mm_set1_epi16(0x80);
+    const auto load = [&](qsizetype at) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 2 * at));
+        return bigEndian ? _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8)) : v;
+    };
+    const auto isAscii = [&](__m128i v) {
+        return _mm_cmpeq_epi16(_mm_and_si128(v, highBits), _mm_setzero_si128());
+    };
+    const auto mark = [&](__m128i v, __m128i ascii) {
+        return _mm_or_si128(_mm_and_si128(ascii, v), _mm_andnot_si128(ascii, marker));
+    };
+    for (; count - i >= 16; i += 16) {
+        __m128i a = load(i);
+        __m128i b = load(i + 8);
+        const __m128i asciiA = isAscii(a);
+        const __m128i asciiB = isAscii(b);
+        if (_mm_movemask_epi8(_mm_and_si128(asciiA, asciiB)) != 0xFFFF) {
+            wide = true;
+            a = mark(a, asciiA);
+            b = mark(b, asciiB);
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(a, b));
+    }
+#endif
+    for (; i < count; ++i) {
+        const auto first = uchar(units[2 * i]);
+        const auto second = uchar(units[2 * i + 1]);
+        const unsigned unit =
+            bigEndian ? unsigned(first) << 8 | second : unsigned(second) << 8 | first;
+        wide |= unit >= 0x80;
+        out[i] = unit < 0x80 ? char(unit) : char(0x80);
+    }
+    return !wide;
+}
+
+bool FileEncoding::decodeNarrow(QByteArrayView data, bool atEnd, QByteArray& bytes, QString& text)
+{
+    text.resize(0);
+    // Nothing to decode when every unit is ASCII and none is split.
+    if (m_carry.isEmpty() && data.size() % 2 == 0) {
+        bytes.resize(data.size() / 2);
+        const bool bigEndian = m_kind == Utf16BE || m_kind == Utf16BEBom;
+        if (NarrowUtf16(data.data(), bytes.size(), bigEndian, bytes.data()))
+            return false;
+    }
+    decode(data, atEnd, text);
+    bytes.resize(text.size());
+    NarrowUtf16(reinterpret_cast<const char*>(text.utf16()), text.size(),
+                Q_BYTE_ORDER == Q_BIG_ENDIAN, bytes.data());
+    return true;
 }
 
 qsizetype AsciiPrefixLength(QByteArrayView data)

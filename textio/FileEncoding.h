@@ -32,6 +32,13 @@ public:
     // decodes piece after piece allocates only when a piece outgrows it.
     void decode(QByteArrayView data, bool atEnd, QString& text);
 
+    // For a UTF-16 file: the next piece as one byte per code unit, each ASCII
+    // unit as its byte and every other unit as 0x80, so that lines are cut
+    // and plain lines reduced as bytes. Returns true when the piece holds a
+    // unit past ASCII (or a carried or odd byte): text is then the piece
+    // decoded as decode() decodes it, unit for byte.
+    bool decodeNarrow(QByteArrayView data, bool atEnd, QByteArray& bytes, QString& text);
+
     Kind kind() const { return m_kind; }
     bool isUtf16() const;
     // How many invalid byte sequences became U+FFFD so far.
@@ -52,6 +59,11 @@ private:
 // Appends Windows-1252 bytes decoded (the 5 bytes it leaves undefined map to
 // the C1 code points of the same value, as Windows does).
 void AppendWindows1252(QByteArrayView data, QString& text);
+
+// Narrows count UTF-16 code units (bigEndian: their byte order in units) to
+// one byte each: an ASCII unit as itself, any other as 0x80. Returns whether
+// every unit was ASCII.
+bool NarrowUtf16(const char* units, qsizetype count, bool bigEndian, char* out);
 
 // The length of the leading run of ASCII bytes (below 0x80), eight at a time.
 qsizetype AsciiPrefixLength(QByteArrayView data);

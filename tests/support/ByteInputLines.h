@@ -11,11 +11,14 @@ namespace hostrake::test {
 // Every line ByteInput hands out, as "number:text". With takeRuns, the runs
 // that only LF ends come whole, as the batch takes them, and are cut here
 // plainly at each LF, their lines past ASCII taken from the run's decoded
-// texts in order.
+// texts in order. cut: see ByteInput::setLineCut; replaced: the count of
+// invalid sequences at the end.
 inline QStringList ByteInputLines(QIODevice& device, qint64 blockSize, bool takeRuns,
-                                  FileEncoding::Kind* kind = nullptr)
+                                  FileEncoding::Kind* kind = nullptr,
+                                  ByteInput::LineCut cut = nullptr, qint64* replaced = nullptr)
 {
     ByteInput input(device, blockSize);
+    input.setLineCut(cut);
     QStringList lines;
     const auto add = [&](qint64 number, const QString& text) {
         lines.append(QString::number(number) + u':' + text);
@@ -56,6 +59,8 @@ inline QStringList ByteInputLines(QIODevice& device, qint64 blockSize, bool take
     }
     if (kind)
         *kind = input.encoding().kind();
+    if (replaced)
+        *replaced = input.encoding().replaced();
     return lines;
 }
 

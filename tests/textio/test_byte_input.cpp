@@ -1,4 +1,5 @@
 #include "ByteInputLines.h"
+#include "UrlReducer.h"
 
 #include <QBuffer>
 #include <QStringEncoder>
@@ -12,6 +13,8 @@ class TestByteInput : public QObject {
 private Q_SLOTS:
     void linesAtEveryBlockSize_data();
     void linesAtEveryBlockSize();
+    void linesCutToTheirRoot_data();
+    void linesCutToTheirRoot();
 };
 
 void TestByteInput::linesAtEveryBlockSize_data()
@@ -54,6 +57,17 @@ void TestByteInput::linesAtEveryBlockSize_data()
         QStringConverter::Utf16LE);
     row("UTF-16BE pair across a boundary", pair, pairLines, FileEncoding::Utf16BEBom, "\xfe\xff",
         QStringConverter::Utf16BE);
+    // Lines of ASCII units come narrowed to bytes, 16 units at a time; the
+    // line past ASCII between them keeps its place and its number.
+    const QString plain = u"http://www.example.org/a/long/enough/path\r\n"_qs;
+    const QString wide = plain + u"http://\u0130stanbul.\u4f8b.org/\u00e9\r\n"_qs + plain;
+    const QStringList wideLines{u"1:http://www.example.org/a/long/enough/path"_qs,
+                                u"2:http://\u0130stanbul.\u4f8b.org/\u00e9"_qs,
+                                u"3:http://www.example.org/a/long/enough/path"_qs};
+    row("UTF-16LE without a mark, ASCII lines around one past it", wide, wideLines,
+        FileEncoding::Utf16LE, {}, QStringConverter::Utf16LE);
+    row("UTF-16BE without a mark, ASCII lines around one past it", wide, wideLines,
+        FileEncoding::Utf16BE, {}, QStringConverter::Utf16BE);
     row("URL over 4 KB, then a failing one", longUrl + u"\r\nhttp://\r\nhttp://ok.org\n"_qs,
         {u"1:"_qs + longUrl, u"2:http://"_qs, u"3:http://ok.org"_qs}, FileEncoding::Undecided);
 }
@@ -73,6 +87,50 @@ void TestByteInput::linesAtEveryBlockSize()
             QCOMPARE(test::ByteInputLines(buffer, blockSize, takeRuns, &decided), lines);
             QCOMPARE(int(decided), kind);
         }
+    }
+}
+
+void TestByteInput::linesCutToTheirRoot_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<int>("replaced");
+
+    // The first line past ASCII decides the encoding, wherever its first
+    // such byte is: it comes whole. Later UTF-8 lines are cut unless their
+    // rest has bytes past ASCII, whose invalid sequences are still counted.
+    QTest::newRow("UTF-8")
+        << QByteArray("http://a.org/\xc3\xa9\nhttp://\xc3\xa9.org/x\nhttp://\xc3\xa9.org/\xff\n"
+                      "http://\xc3\xa9.org//\xc3\n")
+        << QStringList{u"1:http://a.org/\u00e9"_qs, u"2:http://\u00e9.org"_qs,
+                       u"3:http://\u00e9.org/\ufffd"_qs, u"4:http://\u00e9.org//\ufffd"_qs}
+        << 2;
+    QTest::newRow("Windows-1252") << QByteArray("http://caf\xe9.org/\xe9\n\xe9//x/y\n")
+                                  << QStringList{u"1:http://caf\u00e9.org/\u00e9"_qs,
+                                                 u"2:\u00e9//x"_qs}
+                                  << 0;
+    const QString utf16 = u"http://\u00e9.org/a\r\n\u00e9/b\r\n"_qs;
+    QTest::newRow("UTF-16") << QByteArray("\xff\xfe") +
+                                   QByteArray(reinterpret_cast<const char*>(utf16.utf16()),
+                                              utf16.size() * 2)
+                            << QStringList{u"1:http://\u00e9.org"_qs, u"2:\u00e9"_qs} << 0;
+}
+
+// Lines past ASCII handed out only up to their site root, as the batch's
+// reduction reads them.
+void TestByteInput::linesCutToTheirRoot()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, lines);
+    QFETCH(int, replaced);
+    for (const bool takeRuns : {false, true}) {
+        QBuffer buffer(&bytes);
+        QVERIFY(buffer.open(QIODevice::ReadOnly));
+        qint64 count = -1;
+        QCOMPARE(test::ByteInputLines(buffer, 4096, takeRuns, nullptr, &UrlReducer::asciiRootSize,
+                                      &count),
+                 lines);
+        QCOMPARE(count, replaced);
     }
 }
 
