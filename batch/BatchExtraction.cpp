@@ -63,8 +63,9 @@ void BatchExtraction::lineTooLong(const QString& source, qint64 line)
 bool BatchExtraction::read(ByteInput& reader, const QString& source)
 {
     // The window's reduction reads no further than a URL's site root, so the
-    // rest of a line past ASCII need not be decoded.
-    if (m_counter.carriesLabel())
+    // rest of a line past ASCII need not be decoded. Text searched for URLs
+    // is read whole.
+    if (m_counter.carriesLabel() && !m_findUrls)
         reader.setLineCut(&UrlReducer::asciiRootSize);
     const auto addLine = [&](const ByteInput::Line& line) {
         if (line.tooLong)
