@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Domain.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -30,7 +32,8 @@ public:
     bool reduce(QStringView url, QString& result);
     // For the batch's ASCII lines, read as bytes and never decoded (none of
     // 0x80 or more): the same, with the result left in the reducer's own
-    // buffer; result views it until the next call.
+    // buffer or in url itself; result views it until the next call (and
+    // while url lives).
     bool reduceAscii(QByteArrayView url, QByteArrayView& result);
 
     // How many leading bytes of an ASCII URL its reduction reads: the site
@@ -54,6 +57,7 @@ private:
     QString m_labelDot = QStringLiteral(".");
     QByteArray m_asciiLabelDot = QByteArrayLiteral("."); // empty: the label is not ASCII
     bool m_numeric = false;
+    char16_t m_decimal = DecimalSeparator(); // the user's, fixed for the process
     bool m_wideStale = false;
     QByteArray m_work; // the byte path's working text
 };
