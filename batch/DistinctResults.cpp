@@ -106,12 +106,6 @@ DistinctResults::Result DistinctResults::resultAt(const char* p) const
             (header & LoneSurrogateFlag) != 0, count, input, line};
 }
 
-char* DistinctResults::entry(quint32 position) const
-{
-    const quint64 at = quint64(position) * 4;
-    return m_blocks[size_t(at >> m_blockShift)] + (at & quint64(blockBytes() - 1));
-}
-
 quint32 DistinctResults::store(QByteArrayView bytes, bool loneSurrogate, qint64 count, int input,
                                qint64 line)
 {
@@ -170,11 +164,6 @@ void DistinctResults::add(QStringView text, qint64 count, int input, qint64 line
     add(QByteArrayView(m_key), lone, count, input, line);
 }
 
-void DistinctResults::addUtf8(QByteArrayView bytes, qint64 count, int input, qint64 line)
-{
-    add(bytes, false, count, input, line);
-}
-
 void DistinctResults::add(QByteArrayView bytes, bool lone, qint64 count, int input, qint64 line)
 {
     const auto countOne = [count](char* p) {
@@ -190,11 +179,13 @@ void DistinctResults::add(QByteArrayView bytes, bool lone, qint64 count, int inp
                (bytes.isEmpty() ||
                 std::memcmp(p + m_headerBytes, bytes.data(), size_t(bytes.size())) == 0);
     };
-    if (m_last && holds(m_last)) {
+    // Neighbouring URLs often give the same text: the previous one is tried
+    // first, on its hash before its bytes.
+    const quint64 hash = TextTable::hash(bytes.data(), bytes.size());
+    if (m_last && hash == m_lastHash && holds(m_last)) {
         countOne(m_last);
         return;
     }
-    const quint64 hash = TextTable::hash(bytes.data(), bytes.size());
     char* found = nullptr;
     const TextTable::Probe probe = m_table.find(hash, [&](qint64 position) {
         char* p = entry(quint32(position));
@@ -203,6 +194,7 @@ void DistinctResults::add(QByteArrayView bytes, bool lone, qint64 count, int inp
         found = p;
         return true;
     });
+    m_lastHash = hash;
     if (found) {
         countOne(found);
         m_last = found;
