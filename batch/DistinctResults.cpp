@@ -50,6 +50,26 @@ bool encodeKey(QStringView text, QByteArray& out)
     return lone;
 }
 
+// Whether the n bytes at a and b are the same. Texts of 4 to 16 bytes (most
+// host names) are compared as two overlapping words each, without a call.
+bool sameBytes(const char* a, const char* b, size_t n)
+{
+    const auto words = [&](auto word) {
+        constexpr size_t w = sizeof word;
+        decltype(word) a0, a1, b0, b1;
+        std::memcpy(&a0, a, w);
+        std::memcpy(&b0, b, w);
+        std::memcpy(&a1, a + n - w, w);
+        std::memcpy(&b1, b + n - w, w);
+        return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+    };
+    if (n >= 8 && n <= 16)
+        return words(quint64());
+    if (n >= 4 && n < 8)
+        return words(quint32());
+    return n == 0 || std::memcmp(a, b, n) == 0; // an empty text may have no data
+}
+
 // The inverse of encodeKey.
 QString decodeKey(QByteArrayView bytes)
 {
@@ -176,8 +196,7 @@ void DistinctResults::add(QByteArrayView bytes, bool lone, qint64 count, int inp
         quint32 header;
         std::memcpy(&header, p, sizeof header);
         return qsizetype(header & ~LoneSurrogateFlag) == bytes.size() &&
-               (bytes.isEmpty() ||
-                std::memcmp(p + m_headerBytes, bytes.data(), size_t(bytes.size())) == 0);
+               sameBytes(p + m_headerBytes, bytes.data(), size_t(bytes.size()));
     };
     // Neighbouring URLs often give the same text: the previous one is tried
     // first, on its hash before its bytes.
