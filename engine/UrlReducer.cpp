@@ -56,10 +56,8 @@ qsizetype UrlReducer::asciiRootSize(QByteArrayView url)
 
 bool UrlReducer::reduceAscii(QByteArrayView url, QByteArrayView& result)
 {
-    bool labelTaken = true;
-    if (reduceShortAscii(url, result, labelTaken))
-        return labelTaken;
-    return reduceAnyAscii(url, result);
+    // The short path takes only URLs whose label it can take.
+    return reduceShortAscii(url, result) || reduceAnyAscii(url, result);
 }
 
 namespace {
@@ -108,13 +106,13 @@ struct Stretches {
 // the same result as the steps one after the other: the label removed holds
 // neither "/" nor ".", so no occurrence of it and "." spans the "//" or
 // another occurrence, the scheme holds none, and the only place "http://"
-// can be is the scheme and its "//". Returns false, touching nothing, for
-// any other URL.
+// can be is the scheme and its "//". The label is always taken. Returns
+// false, touching nothing, for any other URL.
 //
 // The result is made of stretches of the URL itself; when it is one
 // stretch that needs no lower-casing (most URLs of the form
 // "http://www.host/"), result views the URL and nothing is copied.
-bool UrlReducer::reduceShortAscii(QByteArrayView url, QByteArrayView& result, bool& labelTaken)
+bool UrlReducer::reduceShortAscii(QByteArrayView url, QByteArrayView& result)
 {
     const char* const u = url.data();
     const qsizetype n = url.size();
@@ -152,7 +150,6 @@ bool UrlReducer::reduceShortAscii(QByteArrayView url, QByteArrayView& result, bo
                     steps::isNumericLabel(u + host, size, m_decimal);
         m_wideStale = true;
     }
-    labelTaken = true;
 
     if (m_work.size() < 80)
         m_work = QByteArray(80, Qt::Uninitialized);

@@ -45,8 +45,8 @@ public:
 private:
     void labelChanged();
     // The fast path (see the class comment); false when the URL is not one
-    // it takes.
-    bool reduceShortAscii(QByteArrayView url, QByteArrayView& result, bool& labelTaken);
+    // it takes. A URL it takes always has a label to take.
+    bool reduceShortAscii(QByteArrayView url, QByteArrayView& result);
     // The steps on the bytes, for every other ASCII URL.
     bool reduceAnyAscii(QByteArrayView url, QByteArrayView& result);
 
