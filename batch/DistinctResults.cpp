@@ -50,6 +50,26 @@ bool encodeKey(QStringView text, QByteArray& out)
     return lone;
 }
 
+// Whether the n bytes at a and b are the same. Texts of 4 to 16 bytes (most
+// host names) are compared as two overlapping words each, without a call.
+bool sameBytes(const char* a, const char* b, size_t n)
+{
+    const auto words = [&](auto word) {
+        constexpr size_t w = sizeof word;
+        decltype(word) a0, a1, b0, b1;
+        std::memcpy(&a0, a, w);
+        std::memcpy(&b0, b, w);
+        std::memcpy(&a1, a + n - w, w);
+        std::memcpy(&b1, b + n - w, w);
+        return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+    };
+    if (n >= 8 && n <= 16)
+        return words(quint64());
+    if (n >= 4 && n < 8)
+        return words(quint32());
+    return n == 0 || std::memcmp(a, b, n) == 0; // an empty text may have no data
+}
+
 // The inverse of encodeKey.
 QString decodeKey(QByteArrayView bytes)
 {
@@ -104,12 +124,6 @@ DistinctResults::Result DistinctResults::resultAt(const char* p) const
     }
     return {QByteArrayView(p + m_headerBytes, qsizetype(header & ~LoneSurrogateFlag)),
             (header & LoneSurrogateFlag) != 0, count, input, line};
-}
-
-char* DistinctResults::entry(quint32 position) const
-{
-    const quint64 at = quint64(position) * 4;
-    return m_blocks[size_t(at >> m_blockShift)] + (at & quint64(blockBytes() - 1));
 }
 
 quint32 DistinctResults::store(QByteArrayView bytes, bool loneSurrogate, qint64 count, int input,
@@ -170,11 +184,6 @@ void DistinctResults::add(QStringView text, qint64 count, int input, qint64 line
     add(QByteArrayView(m_key), lone, count, input, line);
 }
 
-void DistinctResults::addUtf8(QByteArrayView bytes, qint64 count, int input, qint64 line)
-{
-    add(bytes, false, count, input, line);
-}
-
 void DistinctResults::add(QByteArrayView bytes, bool lone, qint64 count, int input, qint64 line)
 {
     const auto countOne = [count](char* p) {
@@ -187,14 +196,15 @@ void DistinctResults::add(QByteArrayView bytes, bool lone, qint64 count, int inp
         quint32 header;
         std::memcpy(&header, p, sizeof header);
         return qsizetype(header & ~LoneSurrogateFlag) == bytes.size() &&
-               (bytes.isEmpty() ||
-                std::memcmp(p + m_headerBytes, bytes.data(), size_t(bytes.size())) == 0);
+               sameBytes(p + m_headerBytes, bytes.data(), size_t(bytes.size()));
     };
-    if (m_last && holds(m_last)) {
+    // Neighbouring URLs often give the same text: the previous one is tried
+    // first, on its hash before its bytes.
+    const quint64 hash = TextTable::hash(bytes.data(), bytes.size());
+    if (m_last && hash == m_lastHash && holds(m_last)) {
         countOne(m_last);
         return;
     }
-    const quint64 hash = TextTable::hash(bytes.data(), bytes.size());
     char* found = nullptr;
     const TextTable::Probe probe = m_table.find(hash, [&](qint64 position) {
         char* p = entry(quint32(position));
@@ -203,6 +213,7 @@ void DistinctResults::add(QByteArrayView bytes, bool lone, qint64 count, int inp
         found = p;
         return true;
     });
+    m_lastHash = hash;
     if (found) {
         countOne(found);
         m_last = found;

@@ -56,7 +56,10 @@ public:
     {
         addUtf8(bytes, 1, input, line);
     }
-    void addUtf8(QByteArrayView bytes, qint64 count, int input, qint64 line);
+    void addUtf8(QByteArrayView bytes, qint64 count, int input, qint64 line)
+    {
+        add(bytes, false, count, input, line);
+    }
 
     // Counts a result of another DistinctResults (its count, at input and line).
     void addResult(const Result& r, int input, qint64 line)
@@ -93,7 +96,11 @@ private:
         return (m_headerBytes + keyBytes + 3) & ~qsizetype(3);
     }
     Result resultAt(const char* p) const;
-    char* entry(quint32 position) const;
+    char* entry(quint32 position) const
+    {
+        const quint64 at = quint64(position) * 4;
+        return m_blocks[size_t(at >> m_blockShift)] + (at & quint64(blockBytes() - 1));
+    }
     void add(QByteArrayView bytes, bool loneSurrogate, qint64 count, int input, qint64 line);
     quint32 store(QByteArrayView bytes, bool loneSurrogate, qint64 count, int input, qint64 line);
 
@@ -102,6 +109,7 @@ private:
     qsizetype m_headerBytes;
     int m_blockShift;
     char* m_last = nullptr; // the entry of the previous text: neighbours often repeat
+    quint64 m_lastHash = 0; // and its hash
 
     QByteArray m_key; // the current text's bytes, reused
     // Arena: blocks of blockBytes() addressed by position / 4 from the start of

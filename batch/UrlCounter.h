@@ -96,7 +96,8 @@ private:
     UrlReducer m_reducer;
     std::unique_ptr<RegistrableDomain> m_domains; // made when first needed
     QString m_result;
-    QByteArrayView m_asciiResult; // in m_reducer or m_domains, until their next reduction
+    // In the URL itself, m_reducer or m_domains, until their next reduction.
+    QByteArrayView m_asciiResult;
     bool m_ascii = false;         // the last result is m_asciiResult
     QString m_failure;
     const QString m_subscript;

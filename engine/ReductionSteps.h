@@ -240,16 +240,17 @@ struct ByteMasks {
 // The masks of at most 64 bytes, or of fewer, 16 at a time, once they hold
 // a third slash (what lies past it does not matter to the site root). Reads
 // only those bytes: the last part is read as the 16 bytes that end with it.
-inline ByteMasks byteMasks(const char* d, qsizetype n)
+Q_ALWAYS_INLINE ByteMasks byteMasks(const char* d, qsizetype n)
 {
     ByteMasks m;
 #if defined(__SSE2__)
     if (n >= 16) {
-        for (qsizetype i = 0; i < n; i += 16) {
-            const qsizetype at = std::min<qsizetype>(i, n - 16);
+        // Adds the masks of the 16 bytes at `at`, their first `skip` left out,
+        // as bits from i on.
+        const auto add = [&](qsizetype at, int skip, qsizetype i) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + at));
             const auto bits = [&](__m128i eq) {
-                return quint64(unsigned(_mm_movemask_epi8(eq)) >> (i - at)) << i;
+                return quint64(unsigned(_mm_movemask_epi8(eq)) >> skip) << i;
             };
             m.slashes |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('/')));
             m.pipes |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('|')));
@@ -258,9 +259,15 @@ inline ByteMasks byteMasks(const char* d, qsizetype n)
             const __m128i shifted = _mm_add_epi8(v, _mm_set1_epi8(char(0x80 - 'A')));
             m.upper |= bits(_mm_cmplt_epi8(shifted, _mm_set1_epi8(char(0x80 + 26))));
             const quint64 pastTwo = m.slashes & (m.slashes - 1);
-            if ((pastTwo & (pastTwo - 1)) != 0) // a third slash
-                break;
+            return (pastTwo & (pastTwo - 1)) != 0; // a third slash
+        };
+        qsizetype i = 0;
+        for (; i + 16 <= n; i += 16) {
+            if (add(i, 0, i))
+                return m;
         }
+        if (i < n)
+            add(n - 16, int(i - (n - 16)), i);
         return m;
     }
 #endif

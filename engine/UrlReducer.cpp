@@ -211,19 +211,63 @@ qsizetype UrlReducer::asciiRootSize(QByteArrayView url)
 
 bool UrlReducer::reduceAscii(QByteArrayView url, QByteArrayView& result)
 {
-    bool labelTaken = true;
-    if (reduceShortAscii(url, result, labelTaken))
-        return labelTaken;
-    return reduceAnyAscii(url, result);
+    // The short path takes only URLs whose label it can take.
+    return reduceShortAscii(url, result) || reduceAnyAscii(url, result);
 }
 
+namespace {
+
+// The result of the short path as stretches of the URL: while it is one
+// stretch it is only marked; from the second on the stretches are copied
+// into the work buffer, which has room for a short stretch's 16-byte copy
+// past the 64 bytes any result fits in.
+struct Stretches {
+    const char* u;
+    qsizetype n;
+    char* d;
+    qsizetype first = 0;
+    qsizetype last = 0;
+    qsizetype w = -1; // bytes in d; -1 while nothing is copied
+
+    Q_ALWAYS_INLINE void copy(qsizetype from, qsizetype to)
+    {
+        if (to - from <= 16 && from + 16 <= n)
+            std::memcpy(d + w, u + from, 16);
+        else
+            std::memcpy(d + w, u + from, size_t(to - from));
+        w += to - from;
+    }
+    Q_ALWAYS_INLINE void take(qsizetype from, qsizetype to)
+    {
+        if (from == to)
+            return;
+        if (w < 0) {
+            if (first == last || from == last) {
+                first = first == last ? from : first;
+                last = to;
+                return;
+            }
+            w = 0;
+            copy(first, last);
+        }
+        copy(from, to);
+    }
+};
+
+} // namespace
+
 // The usual URL in one pass over its first 64 bytes: a site root within them
-// with a single "//" and no placeholder byte. Gives the same result as the
-// steps one after the other: the label removed holds neither "/" nor ".", so
-// no occurrence of it and "." spans the "//" or another occurrence, and the
-// only place "http://" can be is right before that one "//". Returns false,
-// touching nothing, for any other URL.
-bool UrlReducer::reduceShortAscii(QByteArrayView url, QByteArrayView& result, bool& labelTaken)
+// with a single "//", no placeholder byte and no "." before the "//". Gives
+// the same result as the steps one after the other: the label removed holds
+// neither "/" nor ".", so no occurrence of it and "." spans the "//" or
+// another occurrence, the scheme holds none, and the only place "http://"
+// can be is the scheme and its "//". The label is always taken. Returns
+// false, touching nothing, for any other URL.
+//
+// The result is made of stretches of the URL itself; when it is one
+// stretch that needs no lower-casing (most URLs of the form
+// "http://www.host/"), result views the URL and nothing is copied.
+bool UrlReducer::reduceShortAscii(QByteArrayView url, QByteArrayView& result)
 {
     const char* const u = url.data();
     const qsizetype n = url.size();
@@ -233,7 +277,7 @@ bool UrlReducer::reduceShortAscii(QByteArrayView url, QByteArrayView& result, bo
     if (m.slashes == 0)
         return false;
     const qsizetype pair = __builtin_ctzll(m.slashes);
-    if (pair + 1 >= n || u[pair + 1] != '/')
+    if (pair + 1 >= n || u[pair + 1] != '/' || (m.dots & steps::bitsBelow(pair)) != 0)
         return false;
     const quint64 later = m.slashes & ~steps::bitsBelow(pair + 2);
     if (later == 0 && n > 64) // the cut may lie past the masks
@@ -255,61 +299,61 @@ bool UrlReducer::reduceShortAscii(QByteArrayView url, QByteArrayView& result, bo
         char* const label = m_asciiLabelDot.data();
         std::memcpy(label, u + host, size_t(size));
         label[size] = '.';
-        m_numeric = steps::isNumericLabel(u + host, size, DecimalSeparator());
+        // A letter starts no number (unless it is the decimal separator).
+        const uchar lead = size > 0 ? uchar(u[host]) : 0;
+        m_numeric = (uchar(lead | 0x20) < 'a' || uchar(lead | 0x20) > 'z' || lead == m_decimal) &&
+                    steps::isNumericLabel(u + host, size, m_decimal);
         m_wideStale = true;
     }
-    labelTaken = true;
 
-    if (m_work.size() < 64)
-        m_work = QByteArray(64, Qt::Uninitialized);
-    char* const d = m_work.data();
-    qsizetype w = 0;
-    // Copies [from, to) without the label's occurrences; each ends at a dot.
-    // Returns whether it left any out.
-    const auto copy = [&](qsizetype from, qsizetype to) {
-        const qsizetype start = from;
-        if (!m_numeric) {
-            for (quint64 dots = m.dots & steps::bitsBelow(to) & ~steps::bitsBelow(from + size);
-                 dots != 0; dots &= dots - 1) {
-                const qsizetype dot = __builtin_ctzll(dots);
-                const char* const at = u + dot - size;
-                // The label itself needs no comparison; others start alike first.
-                if (dot - size < from ||
-                    (at != u + host &&
-                     (size > 0 &&
-                      (*at != u[host] || std::memcmp(at, u + host, size_t(size)) != 0))))
-                    continue;
-                std::memcpy(d + w, u + from, size_t(dot - size - from));
-                w += dot - size - from;
-                from = dot + 1;
-            }
-        }
-        std::memcpy(d + w, u + from, size_t(to - from));
-        w += to - from;
-        return from != start;
-    };
-    const bool removed = copy(0, pair);
+    if (m_work.size() < 80)
+        m_work = QByteArray(80, Qt::Uninitialized);
+    Stretches out{u, n, m_work.data()};
+
+    // The scheme holds no "." and so no occurrence of the label; it and its
+    // "//" go when they read "http://" (after lower-casing).
     const bool lower = !m_numeric && (m.upper & root) != 0;
-    if (lower)
-        steps::lowerAscii(d, w);
-    // Tested on the URL's own bytes where they are the same (the bytes just
-    // written would be read back before their stores complete).
-    bool http = w >= 5;
-    const char* const scheme = !http ? d : removed ? d + w - 5 : u + pair - 5;
-    for (int i = 0; i < 5 && http; ++i)
-        http = (lower && scheme[i] >= 'A' && scheme[i] <= 'Z' ? scheme[i] + ('a' - 'A')
-                                                              : scheme[i]) == "http:"[i];
-    if (http)
-        w -= 5;
-    else {
-        d[w++] = '/';
-        d[w++] = '/';
+    bool http = pair >= 5 && u[pair - 1] == ':';
+    if (http) {
+        quint32 word;
+        quint32 want;
+        std::memcpy(&word, u + pair - 5, 4);
+        std::memcpy(&want, "http", 4);
+        // Setting bit 0x20 lower-cases the letters of "http" and makes no
+        // other byte equal one of them.
+        http = (word | (lower ? 0x20202020u : 0u)) == want;
     }
-    const qsizetype hostAt = w;
-    copy(host, cut);
+    out.take(0, http ? pair - 5 : host);
+
+    // The host without the label's occurrences; each ends at a dot. The
+    // first is the label itself.
+    qsizetype from = host;
+    if (!m_numeric && hostDots != 0) {
+        from = host + size + 1;
+        for (quint64 dots = hostDots & (hostDots - 1); dots != 0; dots &= dots - 1) {
+            const qsizetype dot = __builtin_ctzll(dots);
+            const qsizetype at = dot - size;
+            // Others start alike first.
+            if (at < from || (size > 0 && (u[at] != u[host] ||
+                                           std::memcmp(u + at, u + host, size_t(size)) != 0)))
+                continue;
+            out.take(from, at);
+            from = dot + 1;
+        }
+    }
+    out.take(from, cut);
+
+    if (out.w < 0 && !lower) {
+        result = QByteArrayView(u + out.first, out.last - out.first);
+        return true;
+    }
+    if (out.w < 0) {
+        out.w = 0;
+        out.copy(out.first, out.last);
+    }
     if (lower)
-        steps::lowerAscii(d + hostAt, w - hostAt);
-    result = QByteArrayView(d, w);
+        steps::lowerAscii(out.d, out.w);
+    result = QByteArrayView(out.d, out.w);
     return true;
 }
 
@@ -339,7 +383,7 @@ bool UrlReducer::reduceAnyAscii(QByteArrayView url, QByteArrayView& result)
         m_asciiLabelDot.resize(size + 1);
         std::memcpy(m_asciiLabelDot.data(), d + start, size_t(size));
         m_asciiLabelDot[size] = '.';
-        m_numeric = steps::isNumericLabel(d + start, size, DecimalSeparator());
+        m_numeric = steps::isNumericLabel(d + start, size, m_decimal);
         m_wideStale = true;
     }
     if (!m_numeric) {

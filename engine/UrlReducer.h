@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Domain.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -38,7 +40,8 @@ public:
 
     // For the batch's ASCII lines, read as bytes and never decoded (none of
     // 0x80 or more): the same, with the result left in the reducer's own
-    // buffer; result views it until the next call.
+    // buffer or in url itself; result views it until the next call (and
+    // while url lives).
     bool reduceAscii(QByteArrayView url, QByteArrayView& result);
 
     // How many leading bytes of an ASCII URL its reduction reads: the site
@@ -53,8 +56,8 @@ public:
 private:
     void labelChanged();
     // The fast path (see the class comment); false when the URL is not one
-    // it takes.
-    bool reduceShortAscii(QByteArrayView url, QByteArrayView& result, bool& labelTaken);
+    // it takes. A URL it takes always has a label to take.
+    bool reduceShortAscii(QByteArrayView url, QByteArrayView& result);
     // The steps on the bytes, for every other ASCII URL.
     bool reduceAnyAscii(QByteArrayView url, QByteArrayView& result);
 
@@ -72,6 +75,7 @@ private:
     // label holds a lone surrogate, which UTF-8 cannot carry.
     QByteArray m_asciiLabelDot = QByteArrayLiteral(".");
     bool m_numeric = false;
+    char16_t m_decimal = DecimalSeparator(); // the user's, fixed for the process
     bool m_wideStale = false;
     QByteArray m_work;  // the byte path's working text
     QByteArray m_lower; // reduceUtf8's lower-cased text

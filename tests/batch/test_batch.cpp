@@ -178,6 +178,12 @@ void TestBatch::sameResultsAsTheWindow_data()
     QTest::newRow("invalid UTF-8")
         << QList<QByteArray>{"http://www.\xC3\x28.org/\nhttp://b\xE2\x82.org\n"};
     QTest::newRow("odd pieces") << QList<QByteArray>{oddLines()};
+    // Results that are one stretch of the URL, several stretches, lower-cased,
+    // empty, or kept whole for a numeric label; a scheme holding a dot.
+    QTest::newRow("stretches of the URL") << QList<QByteArray>{
+        "http://www.a.org/\nhttps://www.a.org/\nxhttp://www.a.org/\nhttp://ab.cab.ab.x.ab.org/\n"
+        "hTTp://wWw.A.org/\nhttp://www./\nhttp://.a..b/\nhttp://1.5.1.org/\nHTTP://2e3.X.2e3.org\n"
+        "a.b://www.c.org/\nhttp://www.a.org\nhttp://b.a.org/\nftp://ftp.x.ftp.org/"};
     QTest::newRow("generated") << QList<QByteArray>{generated.join(QLatin1Char('\n')).toUtf8(),
                                                     generated.mid(0, 5000).join("\r\n").toUtf8()};
 }
