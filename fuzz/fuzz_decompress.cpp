@@ -1,14 +1,16 @@
 // The decompressing reader on arbitrary bytes, behind each format's magic
 // (so that every decoder sees them) or as they come: no crash, memory
 // bounded however far the input expands (reading stops after 64 MiB, which
-// also stops the background thread early), and the same bytes and the same
-// outcome whether it decodes in the background or on the reading thread.
+// also stops the background thread early), and the same outcome (and for a
+// whole stream the same bytes) whether it decodes in the background or on
+// the reading thread.
 #include "DecompressingDevice.h"
 
 #include <QBuffer>
 #include <QByteArray>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 using namespace hostrake;
@@ -81,8 +83,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const Compression kind = DetectCompression(input, true);
     DecompressingDevice direct(again, kind, false);
     const Outcome onThisThread = ReadAll(direct, readSize);
-    if (onThisThread.size != background.size || onThisThread.head != background.head ||
-        onThisThread.failed != background.failed)
+    // How much of a corrupt stream comes out before the library notices may
+    // depend on the room it is given (libbz2's run-length stage), so only
+    // whole streams must give the same bytes.
+    if (onThisThread.failed != background.failed ||
+        (!background.failed &&
+         (onThisThread.size != background.size || onThisThread.head != background.head))) {
+        std::fprintf(stderr, "background: %lld bytes%s; on this thread: %lld bytes%s\n",
+                     qlonglong(background.size), background.failed ? ", failed" : "",
+                     qlonglong(onThisThread.size), onThisThread.failed ? ", failed" : "");
         std::abort();
+    }
     return 0;
 }
