@@ -114,9 +114,16 @@ private:
 
 class XzDecoder : public Decoder {
 public:
+    // A file of several blocks (xz -T) is decoded on as many threads as
+    // there are cores, as xz decodes it; one block decodes on one.
     XzDecoder()
-        : m_init(lzma_stream_decoder(&m_s, XzMemoryLimit, LZMA_CONCATENATED))
     {
+        lzma_mt options{};
+        options.flags = LZMA_CONCATENATED;
+        options.threads = qBound(1u, lzma_cputhreads(), 16u);
+        options.memlimit_threading = XzMemoryLimit;
+        options.memlimit_stop = XzMemoryLimit;
+        m_init = lzma_stream_decoder_mt(&m_s, &options);
     }
     ~XzDecoder() override { lzma_end(&m_s); }
 
@@ -166,7 +173,7 @@ private:
     }
 
     lzma_stream m_s = LZMA_STREAM_INIT;
-    lzma_ret m_init;
+    lzma_ret m_init = LZMA_PROG_ERROR;
 };
 
 class ZstdDecoder : public Decoder {
