@@ -3,6 +3,7 @@
 #include "BatchExtraction.h"
 #include "ByteInput.h"
 #include "CountMerge.h"
+#include "DecompressingDevice.h"
 #include "ResultBytes.h"
 #include "ResultFile.h"
 #include "ResultWriter.h"
@@ -107,7 +108,10 @@ bool BatchCommand::readInput(const QString& input, BatchExtraction& extraction)
             return false;
         }
     }
-    ByteInput reader(file);
+    // gzip, bzip2, xz and zstd input is known by its first bytes, not by its
+    // name, so compressed standard input is read alike.
+    const std::unique_ptr<QIODevice> decompressed = OpenDecompressing(file);
+    ByteInput reader(decompressed ? *decompressed : file);
     reader.setMaxLineBytes(m_options.maxLineBytes);
     try {
         while (extraction.read(reader, source))

@@ -196,8 +196,9 @@ BatchCommandLine ParseBatchCommandLine(const QStringList& arguments)
     const Options options;
     parser.addOptions(options.all());
     parser.addPositionalArgument(QStringLiteral("files"),
-                                 QStringLiteral("Text files of URLs; - or none reads standard "
-                                                "input."),
+                                 QStringLiteral("Text files of URLs, also gzip, bzip2, xz or "
+                                                "zstd compressed (known by their first bytes); "
+                                                "- or none reads standard input."),
                                  QStringLiteral("[files...]"));
     BatchCommandLine line;
     if (!parser.parse(arguments)) {

@@ -10,7 +10,7 @@ dir="${FUZZ_BUILD:-$root/build-fuzz}"
 CXX="${CXX:-clang++}" cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DHOSTRAKE_FUZZ=ON -DBUILD_TESTING=OFF
 targets="fuzz_domain fuzz_line_reader fuzz_distinct_results fuzz_merge fuzz_json_string fuzz_registrable
-    fuzz_skin_braces fuzz_url_finder"
+    fuzz_skin_braces fuzz_url_finder fuzz_decompress"
 # shellcheck disable=SC2086
 cmake --build "$dir" -j2 --target $targets
 for target in $targets; do

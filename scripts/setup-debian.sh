@@ -4,7 +4,7 @@
 set -e
 packages="cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev \
 fonts-liberation xvfb xauth iputils-ping libpsl-dev publicsuffix \
-libidn2-dev libxxhash-dev"
+libidn2-dev libxxhash-dev zlib1g-dev libbz2-dev liblzma-dev libzstd-dev"
 missing=""
 for p in $packages; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -1,6 +1,7 @@
 #include "BatchCommand.h"
 #include "BatchExtraction.h"
 #include "BatchOptions.h"
+#include "Compressed.h"
 #include "DistinctResults.h"
 #include "ExtractionRun.h"
 #include "Fakes.h"
@@ -106,6 +107,8 @@ private Q_SLOTS:
     void piecesMergedGiveOneRun();
     void jobsChangeNothing_data();
     void jobsChangeNothing();
+    void compressedInput_data();
+    void compressedInput();
 
 private:
     QTemporaryDir m_dir;
@@ -812,6 +815,102 @@ void TestBatch::jobsChangeNothing()
     for (qsizetype chunk : {1, 20, 4096}) {
         options.chunkBytes = chunk;
         QCOMPARE(runInProcess(options), single);
+    }
+}
+
+void TestBatch::compressedInput_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("damage"); // "", "concatenated", "empty", "cut", "crc", "flipped"
+    QTest::addColumn<bool>("standardInput");
+    QTest::addColumn<QByteArray>("reason"); // "": read whole; "?": any reason
+    for (const QString& format : {u"gzip"_qs, u"bzip2"_qs, u"xz"_qs, u"zstd"_qs}) {
+        const QByteArray name = format.toLatin1();
+        QTest::addRow("%s", name.constData()) << format << QString() << false << QByteArray();
+        QTest::addRow("%s concatenated, standard input", name.constData())
+            << format << u"concatenated"_qs << true << QByteArray();
+        QTest::addRow("%s empty", name.constData())
+            << format << u"empty"_qs << false << QByteArray();
+        QTest::addRow("%s flipped", name.constData())
+            << format << u"flipped"_qs << false << QByteArray("?");
+    }
+    QTest::newRow("gzip cut") << u"gzip"_qs << u"cut"_qs << false
+                              << QByteArray("unexpected end of file");
+    QTest::newRow("gzip cut, standard input")
+        << u"gzip"_qs << u"cut"_qs << true << QByteArray("unexpected end of file");
+    QTest::newRow("gzip check") << u"gzip"_qs << u"crc"_qs << false
+                                << QByteArray("incorrect data check");
+    QTest::newRow("bzip2 cut") << u"bzip2"_qs << u"cut"_qs << false
+                               << QByteArray("compressed file ends unexpectedly");
+    QTest::newRow("xz cut") << u"xz"_qs << u"cut"_qs << false
+                            << QByteArray("Unexpected end of input");
+    QTest::newRow("zstd cut") << u"zstd"_qs << u"cut"_qs << false
+                              << QByteArray("unexpected end of input");
+}
+
+// A compressed input, known by its first bytes whatever its name, gives what
+// its text gives, including the encoding note decided on the decompressed
+// text (a Windows-1252 byte past the first blocks). A damaged one fails with
+// the reason, after the results of what was read, and -o keeps the old file.
+void TestBatch::compressedInput()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, damage);
+    QFETCH(bool, standardInput);
+    QFETCH(QByteArray, reason);
+
+    QByteArray text;
+    if (damage != QLatin1String("empty")) {
+        const QStringList urls = bench::generateUrls(40000, 0.2, 3);
+        text = urls.join(QLatin1Char('\n')).toUtf8() + "\nhttp://www.caf\xE9.example/\n";
+    }
+    QByteArray compressed = test::Compress(text, format);
+    QVERIFY(!compressed.isEmpty());
+    if (damage == QLatin1String("concatenated")) {
+        compressed += compressed;
+        text += text;
+    } else if (damage == QLatin1String("cut")) {
+        compressed.chop(compressed.size() / 3);
+    } else if (damage == QLatin1String("crc")) {
+        compressed[compressed.size() - 6] = char(compressed[compressed.size() - 6] ^ 1);
+    } else if (damage == QLatin1String("flipped")) {
+        for (qsizetype i = compressed.size() / 2; i < compressed.size() / 2 + 16; ++i)
+            compressed[i] = char(~compressed[i]);
+    }
+    QTemporaryDir dir;
+    const QString plain = dir.filePath(u"plain"_qs);
+    const QString input = dir.filePath(u"urls.txt"_qs); // the name does not matter
+    writeFile(plain, text);
+    writeFile(input, compressed);
+    const QString out = dir.filePath(u"out.txt"_qs);
+    writeFile(out, "old\r\n");
+
+    const auto run = [](const QStringList& args, const QString& stdinFile) {
+        QProcess p;
+        if (!stdinFile.isEmpty())
+            p.setStandardInputFile(stdinFile);
+        p.start(batchProgram(), QStringList{u"--count"_qs} + args);
+        p.waitForFinished(60000);
+        return std::tuple<int, QByteArray>{p.exitCode(), p.readAllStandardError()};
+    };
+    const auto [plainStatus, plainErr] = run({u"-o"_qs, plain + u".out"_qs, plain}, {});
+    const auto [status, err] =
+        standardInput ? run({u"-o"_qs, out}, input) : run({u"-o"_qs, out, input}, {});
+    const QString source = standardInput ? u"(standard input)"_qs : input;
+    if (reason.isEmpty()) {
+        QCOMPARE(status, plainStatus);
+        QCOMPARE(QString::fromUtf8(err).replace(source, plain), QString::fromUtf8(plainErr));
+        QCOMPARE(readAll(out), readAll(plain + u".out"_qs));
+        QCOMPARE(err.isEmpty(), text.isEmpty());
+    } else {
+        QCOMPARE(status, 1);
+        // The input's failure is the last report.
+        const QByteArray last = err.chopped(1).mid(err.chopped(1).lastIndexOf('\n') + 1);
+        const QByteArray prefix = "hostrake-batch: " + source.toUtf8() + ": ";
+        QVERIFY2(last.startsWith(prefix), err.constData());
+        if (reason != "?")
+            QCOMPARE(last, prefix + reason);
+        QCOMPARE(readAll(out), QByteArray("old\r\n"));
     }
 }
 

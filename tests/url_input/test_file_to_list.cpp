@@ -1,3 +1,4 @@
+#include "Compressed.h"
 #include "Fakes.h"
 #include "FileToList.h"
 #include "RuntimeFailure.h"
@@ -38,6 +39,9 @@ public:
         : m_data(std::move(data))
     {
     }
+
+    // It cannot seek back: a stream.
+    bool isSequential() const override { return true; }
 
 protected:
     qint64 readData(char* out, qint64 max) override
@@ -138,6 +142,12 @@ void TestFileToList::lines()
     QCOMPARE(FakeWindow::texts(w.urls), expected);
     QVERIFY(w.dialogs.shown.isEmpty());
 
+    // Gzipped, whatever the name, the decompressed bytes decide the encoding.
+    FakeWindow z;
+    LoadFileToList(z.urls, writeFile(m_dir, u"lines.txt"_qs, test::Compress(bytes, u"gzip"_qs)),
+                   z.dialogs, z.pump);
+    QCOMPARE(FakeWindow::texts(z.urls), expected);
+
     for (qint64 block = 1; block <= 5; ++block) {
         ItemList list;
         list.append(QStringLiteral("before"));
@@ -162,6 +172,10 @@ void TestFileToList::failures_data()
     QTest::newRow("FIFO") << fifo << FailureNumber::PathFileAccessError;
     QTest::newRow("endless device")
         << QStringLiteral("/dev/zero") << FailureNumber::PathFileAccessError;
+    // A damaged compressed file fails as a failed read does.
+    const QByteArray xz = test::Compress("http://www.a.org/\n", u"xz"_qs);
+    QTest::newRow("truncated xz") << writeFile(m_dir, u"cut.xz"_qs, xz.left(xz.size() / 2))
+                                  << FailureNumber::DeviceIOError;
     const QString locked = writeFile(m_dir, QStringLiteral("locked.txt"), "x\n");
     QFile::setPermissions(locked, {});
     if (QFile probe(locked); !probe.open(QIODevice::ReadOnly)) // root reads it anyway

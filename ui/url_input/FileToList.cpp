@@ -1,5 +1,6 @@
 #include "FileToList.h"
 
+#include "DecompressingDevice.h"
 #include "Dialogs.h"
 #include "EventPump.h"
 #include "FileExists.h"
@@ -17,7 +18,10 @@ namespace hostrake {
 void AppendDeviceLines(ItemList& list, QIODevice& device, EventPump& pump, qint64 blockSize,
                        qint64 maxLineBytes)
 {
-    LineBlockReader reader(device, blockSize);
+    // A compressed file (gzip, bzip2, xz, zstd) is known by its first bytes
+    // and read decompressed; a corrupt or truncated one fails as a read does.
+    const std::unique_ptr<QIODevice> decompressed = OpenDecompressing(device);
+    LineBlockReader reader(decompressed ? *decompressed : device, blockSize);
     reader.setMaxLineBytes(maxLineBytes);
     QList<QStringView> lines;
     QList<QByteArrayView> asciiLines;
