@@ -63,6 +63,8 @@ public:
             visit(Line{{}, {}, m_numbering.lineWithoutText() + m_skipped, true});
             return true;
         }
+        if (run.isEmpty() && m_bytes.waiting())
+            return true;
         if (m_bytes.encoding().isUtf16()) {
             cutText(visit);
             return true;
@@ -95,6 +97,10 @@ public:
     QString errorString() const { return m_bytes.errorString(); }
     // See ByteLineReader.
     void setMaxLineBytes(qint64 bytes) { m_bytes.setMaxLineBytes(bytes); }
+    // See ByteLineReader: with waits reported, next() returns before the
+    // input would wait, waiting() set, once the lines held were visited.
+    void setReportWaits(bool on) { m_bytes.setReportWaits(on); }
+    bool waiting() const { return m_bytes.waiting(); }
 
 private:
     void decodeRun(QByteArrayView run, bool hasHigh);

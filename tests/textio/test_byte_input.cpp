@@ -1,10 +1,54 @@
 #include "ByteInputLines.h"
+#include "ReadyBytes.h"
 
 #include <QBuffer>
 #include <QStringEncoder>
 #include <QTest>
 
+#include <cstring>
+
 using namespace hostrake;
+
+namespace {
+
+// Input that arrives in pieces of a few bytes, as from a pipe whose writer
+// writes one piece whenever the reader has taken the last: in between, a
+// read would wait.
+class PiecesDevice : public QIODevice, public ReadySource {
+public:
+    PiecesDevice(QByteArray bytes, qint64 piece)
+        : m_bytes(std::move(bytes))
+        , m_piece(piece)
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    bool isSequential() const override { return true; }
+    qint64 readyBytes() const override { return m_written - m_read; }
+    int pieces() const { return m_pieces; }
+
+protected:
+    qint64 readData(char* data, qint64 max) override
+    {
+        if (m_read == m_written && m_written < m_bytes.size()) {
+            m_written = qMin<qint64>(m_bytes.size(), m_written + m_piece);
+            ++m_pieces;
+        }
+        const qint64 n = qMin(max, m_written - m_read);
+        std::memcpy(data, m_bytes.constData() + m_read, size_t(n));
+        m_read += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_bytes;
+    qint64 m_piece;
+    qint64 m_read = 0;
+    qint64 m_written = 0;
+    int m_pieces = 0;
+};
+
+} // namespace
 
 class TestByteInput : public QObject {
     Q_OBJECT
@@ -59,7 +103,8 @@ void TestByteInput::linesAtEveryBlockSize_data()
 }
 
 // Every block size cuts the same lines with the same numbers, whether runs
-// that only LF ends are handed out line by line or whole.
+// that only LF ends are handed out line by line or whole, and whether the
+// input comes at once or in pieces with waits between them.
 void TestByteInput::linesAtEveryBlockSize()
 {
     QFETCH(QByteArray, bytes);
@@ -72,6 +117,14 @@ void TestByteInput::linesAtEveryBlockSize()
             FileEncoding::Kind decided = FileEncoding::Undecided;
             QCOMPARE(test::ByteInputLines(buffer, blockSize, takeRuns, &decided), lines);
             QCOMPARE(int(decided), kind);
+
+            PiecesDevice pieces(bytes, blockSize + 2);
+            int waits = 0;
+            QCOMPARE(test::ByteInputLines(pieces, 4096, takeRuns, &decided, true, &waits), lines);
+            QCOMPARE(int(decided), kind);
+            // Each wait is told once: before every piece, and at the end,
+            // which looks the same until the read that finds it.
+            QCOMPARE(waits, pieces.pieces() + 1);
         }
     }
 }
