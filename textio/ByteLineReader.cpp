@@ -196,10 +196,17 @@ bool ByteLineReader::next(QByteArrayView& wholeLines)
         bool more = true;
         while (m_end < HeadBytes) {
             // Input that stops before the head is full is decided on what
-            // came once a line has ended; before that, only the wait is told.
+            // came once a line has ended, when the decision is as good as
+            // made: a byte-order mark, or no NUL byte at all (text without a
+            // mark is UTF-16 for its zero bytes, which a short head of
+            // UTF-16 holds but one of 8-bit text does not). Otherwise only
+            // the wait is told.
             if (readWouldWait()) {
                 const char* const data = m_buffer.constData();
-                if (m_end > 0 && FindLastLineEnd(data, data + m_end))
+                const QByteArrayView head(data, m_end);
+                if (m_end > 0 && FindLastLineEnd(data, data + m_end) &&
+                    (head.startsWith("\xEF\xBB\xBF") || head.startsWith("\xFF\xFE") ||
+                     head.startsWith("\xFE\xFF") || !std::memchr(data, 0, size_t(m_end))))
                     break;
                 m_waitTold = m_waiting = true;
                 return true;

@@ -98,6 +98,15 @@ void TestByteInput::linesAtEveryBlockSize_data()
         QStringConverter::Utf16LE);
     row("UTF-16BE pair across a boundary", pair, pairLines, FileEncoding::Utf16BEBom, "\xfe\xff",
         QStringConverter::Utf16BE);
+    // Short input: in pieces, its zero bytes hold the decision back until
+    // the whole head has come (here a surrogate's zero byte makes it no
+    // UTF-16 after all).
+    const QChar nul(0);
+    QTest::newRow("short head with zero bytes")
+        << QByteArray("a\0\n\0\x3d\xd8\x00\xde\n\0", 10)
+        << QStringList{u"1:a"_qs + nul, u"2:"_qs + nul + u"=\u00d8"_qs + nul + u"\u00de"_qs,
+                       u"3:"_qs + nul}
+        << int(FileEncoding::Windows1252);
     row("URL over 4 KB, then a failing one", longUrl + u"\r\nhttp://\r\nhttp://ok.org\n"_qs,
         {u"1:"_qs + longUrl, u"2:http://"_qs, u"3:http://ok.org"_qs}, FileEncoding::Undecided);
 }
