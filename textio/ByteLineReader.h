@@ -47,10 +47,10 @@ public:
     bool lineTooLong() const { return m_tooLong; }
 
     // Input that arrives while it is read (a pipe, a terminal): with waits
-    // reported, a read takes only the bytes ready (see ReadyBytes), and when
-    // the next read would wait, next() first hands out the lines held (a
-    // last CR then ends its line) and then, once, an empty run with waiting()
-    // set, so that the caller can write what it has before next() waits. An
+    // reported, a read takes only the bytes ready (see ReadyBytes). When the
+    // next read would wait, next() first hands out the whole lines held, then
+    // once a run with waiting() set (empty, or the line a last CR ends), so
+    // that the caller can write what it has before next() waits. An
     // unfinished line is still held until its end or the end of the input.
     void setReportWaits(bool on) { m_reportWaits = on; }
     // The run last handed out is followed by a wait for more input.
