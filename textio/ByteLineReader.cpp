@@ -101,6 +101,10 @@ bool ByteLineReader::reportWait()
 {
     if (!readWouldWait())
         return false;
+    const qint64 since = m_lastWait.isValid() ? m_lastWait.elapsed() : MinWaitGapMs;
+    if (since < MinWaitGapMs && WaitReady(m_device, int(MinWaitGapMs - since)))
+        return false;
+    m_lastWait.start();
     m_waitTold = m_waiting = true;
     return true;
 }

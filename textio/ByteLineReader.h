@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QElapsedTimer>
 #include <QString>
 
 class QIODevice;
@@ -52,6 +53,10 @@ public:
     // once a run with waiting() set (empty, or the line a last CR ends), so
     // that the caller can write what it has before next() waits. An
     // unfinished line is still held until its end or the end of the input.
+    // A wait less than MinWaitGapMs after the last is told only when the
+    // writer has not caught up by then: a writer that falls behind for a
+    // moment (on a busy machine) does not cost a write each time.
+    static constexpr int MinWaitGapMs = 50;
     void setReportWaits(bool on) { m_reportWaits = on; }
     // The run last handed out is followed by a wait for more input.
     bool waiting() const { return m_waiting; }
@@ -90,6 +95,7 @@ private:
     bool m_reportWaits = false;
     bool m_waitTold = false; // no byte came since the last wait was reported
     bool m_waiting = false;
+    QElapsedTimer m_lastWait; // since the last wait told
     QString m_error;
 };
 

@@ -2,6 +2,7 @@
 
 #include <QFileDevice>
 
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 
@@ -28,6 +29,17 @@ qint64 ReadyBytes(const QIODevice& device)
     const qint64 ready = DescriptorReadyBytes(file->handle());
     // Bytes the device itself buffered come first.
     return ready < 0 ? -1 : ready + device.bytesAvailable();
+}
+
+bool WaitReady(QIODevice& device, int msecs)
+{
+    if (auto* source = dynamic_cast<ReadySource*>(&device))
+        return source->waitReady(msecs);
+    const auto* file = qobject_cast<const QFileDevice*>(&device);
+    if (!file || file->handle() < 0)
+        return false;
+    pollfd fd{file->handle(), POLLIN, 0};
+    return ::poll(&fd, 1, msecs) > 0;
 }
 
 } // namespace hostrake

@@ -14,6 +14,12 @@ public:
     virtual ~ReadySource() = default;
     // As ReadyBytes().
     virtual qint64 readyBytes() const = 0;
+    // As WaitReady(); this one does not wait.
+    virtual bool waitReady(int msecs)
+    {
+        Q_UNUSED(msecs);
+        return readyBytes() != 0;
+    }
 };
 
 // How many bytes a read from device returns now without waiting: 0 when a
@@ -24,5 +30,9 @@ qint64 ReadyBytes(const QIODevice& device);
 
 // The same for an open descriptor.
 qint64 DescriptorReadyBytes(int fd);
+
+// Waits up to msecs until a read from device would not wait (bytes or the
+// end of the input have come); false when the time ran out or it cannot tell.
+bool WaitReady(QIODevice& device, int msecs);
 
 } // namespace hostrake
