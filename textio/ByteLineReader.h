@@ -56,7 +56,7 @@ public:
     // A wait less than MinWaitGapMs after the last is told only when the
     // writer has not caught up by then: a writer that falls behind for a
     // moment (on a busy machine) does not cost a write each time.
-    static constexpr int MinWaitGapMs = 50;
+    static constexpr int MinWaitGapMs = 250;
     void setReportWaits(bool on) { m_reportWaits = on; }
     // The run last handed out is followed by a wait for more input.
     bool waiting() const { return m_waiting; }
