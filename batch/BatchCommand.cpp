@@ -113,9 +113,19 @@ bool BatchCommand::readInput(const QString& input, BatchExtraction& extraction)
     const std::unique_ptr<QIODevice> decompressed = OpenDecompressing(file);
     ByteInput reader(decompressed ? *decompressed : file);
     reader.setMaxLineBytes(m_options.maxLineBytes);
+    reader.setReportWaits(m_live);
     try {
-        while (extraction.read(reader, source))
+        while (extraction.read(reader, source)) {
             progress(extraction.urlCount(), extraction.results().size(), false);
+            // Before the input waits, what its lines gave is written out.
+            if (reader.waiting()) {
+                extraction.drain();
+                if (!writeOutput(extraction.results(), m_options.inputs, false)) {
+                    m_outputFailed = true;
+                    return true;
+                }
+            }
+        }
         noteEncoding(source, reader.encoding());
     } catch (const RuntimeFailure&) {
         // The reader failed on a read and kept the system's reason.
@@ -146,7 +156,7 @@ void BatchCommand::noteEncoding(const QString& source, const FileEncoding& encod
         message(source + QStringLiteral(": ") + notes.join(QStringLiteral("; ")));
 }
 
-bool BatchCommand::writeOutput(const DistinctResults& results, const QStringList& names)
+bool BatchCommand::writeOutput(const DistinctResults& results, const QStringList& names, bool last)
 {
     const bool toFile = !m_options.outputPath.isEmpty();
     ResultBytes bytes;
@@ -174,7 +184,18 @@ bool BatchCommand::writeOutput(const DistinctResults& results, const QStringList
         }
         // The result text file ends lines with CR LF; standard output with LF.
         const QByteArrayView lineEnd = toFile ? QByteArrayView("\r\n") : QByteArrayView("\n");
-        ResultWriter(m_options, names, lineEnd).write(results, bytes, flush);
+        const ResultWriter writer(m_options, names, lineEnd);
+        if (m_live) {
+            writer.writeSince(results, m_written, bytes, flush);
+            if (last)
+                writer.writeEnd(bytes);
+            if (bytes.size() > 0 && m_progressShown) {
+                std::fputs("\r\033[K", m_err);
+                m_progressShown = false;
+            }
+        } else {
+            writer.write(results, bytes, flush);
+        }
         flush();
         if (file) {
             file->commit();
@@ -221,6 +242,11 @@ int BatchCommand::run()
                                m_options.chunkBytes > 0 ? m_options.chunkBytes
                                                         : BatchExtraction::DefaultChunkBytes,
                                m_options.registrableRules, m_options.find);
+    // --count and --json write final counts, the other orders need every
+    // result, and a file named with -o is replaced only when complete: those
+    // are written at the end.
+    m_live = m_options.outputPath.isEmpty() && !m_options.count && !m_options.json &&
+             m_options.order == ResultOrder::First;
     m_extraction = &extraction;
     const int status = runExtraction(extraction);
     m_extraction = nullptr;
@@ -245,6 +271,9 @@ int BatchCommand::runExtraction(BatchExtraction& extraction)
             ok = false;
             ++inputFailures;
         }
+        // Output that cannot be written ends the run, even on endless input.
+        if (m_outputFailed)
+            break;
     }
     extraction.finish();
     m_extraction = nullptr;
@@ -255,7 +284,9 @@ int BatchCommand::runExtraction(BatchExtraction& extraction)
     // A file named with -o is replaced only by the results of every input:
     // after a failed input the old file stays as it was. Standard output
     // still gets what was read, as a filter's output does.
-    if (ok || m_options.outputPath.isEmpty()) {
+    if (m_outputFailed) {
+        ok = false;
+    } else if (ok || m_options.outputPath.isEmpty()) {
         if (!writeOutput(extraction.results(), m_options.inputs))
             ok = false;
     }

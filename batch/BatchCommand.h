@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BatchOptions.h"
+#include "DistinctResults.h"
 
 #include <QString>
 
@@ -24,7 +25,8 @@ private:
     int runExtraction(BatchExtraction& extraction);
     bool readInput(const QString& input, BatchExtraction& extraction);
     void noteEncoding(const QString& source, const class FileEncoding& encoding);
-    bool writeOutput(const class DistinctResults& results, const QStringList& names);
+    // last: the output ends here; else (live output only) the results so far.
+    bool writeOutput(const DistinctResults& results, const QStringList& names, bool last = true);
     void progress(qint64 urls, qint64 results, bool final);
     // Messages keep their place among the failure reports of a parallel run.
     void message(const QString& text);
@@ -38,6 +40,11 @@ private:
     qint64 m_lastProgressNs = 0;
     bool m_progressShown = false;
     BatchExtraction* m_extraction = nullptr; // while one runs
+    // Results go to standard output as they come, whenever the input would
+    // wait, in the forms that need no later result: up to here they are out.
+    bool m_live = false;
+    DistinctResults::Position m_written;
+    bool m_outputFailed = false;
 };
 
 } // namespace hostrake

@@ -108,6 +108,12 @@ void BatchExtraction::inOrder(std::function<void()> action)
         action();
 }
 
+void BatchExtraction::drain()
+{
+    if (m_parallel)
+        m_parallel->drain();
+}
+
 void BatchExtraction::finish()
 {
     if (m_parallel)

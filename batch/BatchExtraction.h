@@ -57,6 +57,8 @@ public:
     // Runs action once every URL added so far has been counted, so that
     // messages keep their place among the failure reports.
     void inOrder(std::function<void()> action);
+    // Counts everything added so far, so that results() holds it.
+    void drain();
     // Counts everything added; afterwards inOrder runs its action at once.
     void finish();
 

@@ -188,6 +188,9 @@ BatchCommandLine ParseBatchCommandLine(const QStringList& arguments)
     parser.setApplicationDescription(QStringLiteral(
         "Reduces the URLs of text files (one per line) to their distinct domains, exactly as the "
         "Hostrake window does, and writes one result per line.\n"
+        "Input that arrives over time (tail -f LOG | hostrake-batch) gives its new results, "
+        "flushed, whenever it makes the command wait; --count, --json, --sort=count, "
+        "--sort=text and -o write everything at the end.\n"
         "Exit status: 0 when the run completed (URLs whose first label could not be taken are "
         "reported, not failures), 1 when an input could not be read or the output could not be "
         "written, 2 for a usage error."));

@@ -74,14 +74,29 @@ public:
     // Calls visit(const Result&) for every result in first-seen order.
     template <class Visit> void forEach(Visit&& visit) const
     {
-        for (size_t b = 0; b < m_blockUsed.size(); ++b) {
-            const char* p = m_blocks[b];
-            const char* const end = p + m_blockUsed[b];
-            while (p < end) {
-                const Result r = resultAt(p);
+        Position from;
+        forEach(from, visit);
+    }
+    // Where a visit stopped: the results added later come after it.
+    struct Position {
+        size_t block = 0;
+        qsizetype offset = 0;
+    };
+    // The same for the results after from; from then follows the last one.
+    template <class Visit> void forEach(Position& from, Visit&& visit) const
+    {
+        for (; from.block < m_blockUsed.size(); ++from.block, from.offset = 0) {
+            const char* const begin = m_blocks[from.block];
+            while (from.offset < m_blockUsed[from.block]) {
+                const Result r = resultAt(begin + from.offset);
                 visit(r);
-                p += entryBytes(r.key.size());
+                from.offset += entryBytes(r.key.size());
             }
+        }
+        // Blocks may be added after the last: the next visit starts in it.
+        if (from.block > 0 && from.block == m_blockUsed.size()) {
+            --from.block;
+            from.offset = m_blockUsed[from.block];
         }
     }
 

@@ -281,12 +281,17 @@ void ParallelExtraction::mergeReady(bool wait)
     }
 }
 
-void ParallelExtraction::finish()
+void ParallelExtraction::drain()
 {
     if (m_filling && !m_filling->lines.empty())
         submit();
     while (!m_inFlight.empty())
         mergeReady(true);
+}
+
+void ParallelExtraction::finish()
+{
+    drain();
     m_finished = true;
 }
 

@@ -51,6 +51,8 @@ public:
     void addRun(const ByteInput::Run& run, const QString& source);
     void lineTooLong(const QString& source, qint64 line);
     void inOrder(std::function<void()> action);
+    // Merges everything added so far, the chunk being filled too.
+    void drain();
     void finish();
 
 private:

@@ -131,35 +131,39 @@ void ResultWriter::appendJsonString(QByteArrayView key, ResultBytes& out)
     out.appendRaw("\"");
 }
 
+void ResultWriter::writeOne(const DistinctResults::Result& r, ResultBytes& bytes,
+                            const std::function<void()>& flush) const
+{
+    const QByteArrayView after = m_comma && !m_json ? QByteArrayView(",") : m_end;
+    if (m_json) {
+        bytes.appendRaw("{\"result\":");
+        appendJsonString(r.key, bytes);
+        bytes.appendRaw(",\"count\":");
+        bytes.appendRaw(QByteArray::number(r.count));
+        if (r.firstLine > 0 && r.firstInput >= 0 && r.firstInput < m_names.size()) {
+            bytes.appendRaw(",\"file\":");
+            const QByteArray name = m_names[r.firstInput].toUtf8();
+            appendJsonString(name, bytes);
+            bytes.appendRaw(",\"line\":");
+            bytes.appendRaw(QByteArray::number(r.firstLine));
+        }
+        bytes.appendRaw("}");
+        bytes.appendRaw(after);
+    } else if (m_count) {
+        r.appendTo(bytes, "\t");
+        bytes.appendRaw(QByteArray::number(r.count));
+        bytes.appendRaw(after);
+    } else {
+        r.appendTo(bytes, after);
+    }
+    if (bytes.size() >= WriteBlockBytes)
+        flush();
+}
+
 void ResultWriter::write(const DistinctResults& results, ResultBytes& bytes,
                          const std::function<void()>& flush) const
 {
-    const QByteArrayView after = m_comma && !m_json ? QByteArrayView(",") : m_end;
-    auto one = [&](const DistinctResults::Result& r) {
-        if (m_json) {
-            bytes.appendRaw("{\"result\":");
-            appendJsonString(r.key, bytes);
-            bytes.appendRaw(",\"count\":");
-            bytes.appendRaw(QByteArray::number(r.count));
-            if (r.firstLine > 0 && r.firstInput >= 0 && r.firstInput < m_names.size()) {
-                bytes.appendRaw(",\"file\":");
-                const QByteArray name = m_names[r.firstInput].toUtf8();
-                appendJsonString(name, bytes);
-                bytes.appendRaw(",\"line\":");
-                bytes.appendRaw(QByteArray::number(r.firstLine));
-            }
-            bytes.appendRaw("}");
-            bytes.appendRaw(after);
-        } else if (m_count) {
-            r.appendTo(bytes, "\t");
-            bytes.appendRaw(QByteArray::number(r.count));
-            bytes.appendRaw(after);
-        } else {
-            r.appendTo(bytes, after);
-        }
-        if (bytes.size() >= WriteBlockBytes)
-            flush();
-    };
+    auto one = [&](const DistinctResults::Result& r) { writeOne(r, bytes, flush); };
     if (m_order == ResultOrder::First) {
         results.forEach(one);
     } else {
@@ -175,6 +179,18 @@ void ResultWriter::write(const DistinctResults& results, ResultBytes& bytes,
         for (const DistinctResults::Result& r : sorted)
             one(r);
     }
+    writeEnd(bytes);
+}
+
+void ResultWriter::writeSince(const DistinctResults& results, DistinctResults::Position& from,
+                              ResultBytes& bytes, const std::function<void()>& flush) const
+{
+    results.forEach(from, [&](const DistinctResults::Result& r) { writeOne(r, bytes, flush); });
+}
+
+void ResultWriter::writeEnd(ResultBytes& bytes) const
+{
+    // The comma-delimited line is ended once, after its last result.
     if (m_comma && !m_json)
         bytes.appendRaw(m_end);
 }

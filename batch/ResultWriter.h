@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BatchOptions.h"
+#include "DistinctResults.h"
 
 #include <QByteArrayView>
 #include <QStringList>
@@ -9,7 +10,6 @@
 
 namespace hostrake {
 
-class DistinctResults;
 class ResultBytes;
 
 // Writes the distinct results in one of the batch command's output forms:
@@ -25,6 +25,12 @@ public:
     // Appends everything to bytes, calling flush() whenever a block is full.
     void write(const DistinctResults& results, ResultBytes& bytes,
                const std::function<void()>& flush) const;
+    // For output written as results come, in first-seen order: appends the
+    // results after from and moves from past them; writeEnd() then ends the
+    // output once there are no more.
+    void writeSince(const DistinctResults& results, DistinctResults::Position& from,
+                    ResultBytes& bytes, const std::function<void()>& flush) const;
+    void writeEnd(ResultBytes& bytes) const;
 
     // key (UTF-8, lone surrogates as three bytes each) as a JSON string.
     static void appendJsonString(QByteArrayView key, ResultBytes& out);
@@ -32,6 +38,9 @@ public:
     static bool textLess(QByteArrayView a, QByteArrayView b);
 
 private:
+    void writeOne(const DistinctResults::Result& r, ResultBytes& bytes,
+                  const std::function<void()>& flush) const;
+
     bool m_comma;
     bool m_count;
     bool m_json;

@@ -65,6 +65,8 @@ public:
             visit(Line{{}, {}, m_numbering.lineWithoutText() + m_skipped, true});
             return true;
         }
+        if (run.isEmpty() && m_bytes.waiting())
+            return true;
         if constexpr (!std::is_same_v<std::decay_t<TakeRun>, std::nullptr_t>) {
             if (!m_numbering.afterCr()) {
                 const LineEndCount count = CountLineEnds(run);
@@ -97,6 +99,10 @@ public:
     // decision and its count of replaced sequences stay those of whole lines.
     using LineCut = qsizetype (*)(QByteArrayView line);
     void setLineCut(LineCut cut) { m_cut = cut; }
+    // See ByteLineReader: with waits reported, next() returns before the
+    // input would wait, waiting() set, once the lines held were visited.
+    void setReportWaits(bool on) { m_bytes.setReportWaits(on); }
+    bool waiting() const { return m_bytes.waiting(); }
 
 private:
     void decodeRun(QByteArrayView run, bool hasHigh);

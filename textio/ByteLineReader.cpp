@@ -1,6 +1,7 @@
 #include "ByteLineReader.h"
 
 #include "LineNumbering.h"
+#include "ReadyBytes.h"
 
 #include <QIODevice>
 
@@ -54,14 +55,58 @@ bool ByteLineReader::fill()
         size = qMin(size, qMax(qint64(m_end) + wanted, m_maxLine + 2 * m_blockSize));
         m_buffer.grow(qsizetype(size));
     }
-    const qint64 got = m_device.read(m_buffer.data() + m_end, wanted);
+    const qint64 got = m_reportWaits && m_device.isSequential()
+                           ? readReady(m_buffer.data() + m_end, wanted)
+                           : m_device.read(m_buffer.data() + m_end, wanted);
     if (got < 0) {
         m_failed = true;
         m_error = m_device.errorString();
         return false;
     }
     m_end += got;
+    if (got > 0)
+        m_waitTold = false;
     return got > 0;
+}
+
+// Reads up to wanted bytes but waits only while none has come: a device
+// such as QFile keeps reading a pipe until it has all it was asked for.
+qint64 ByteLineReader::readReady(char* to, qint64 wanted)
+{
+    qint64 total = 0;
+    while (total < wanted) {
+        const qint64 ready = ReadyBytes(m_device);
+        if (ready == 0 && total > 0)
+            break;
+        // With nothing ready, one byte waits for the writer; what came with
+        // it is read next.
+        const qint64 ask = ready < 0 ? wanted - total : qBound<qint64>(1, ready, wanted - total);
+        const qint64 got = m_device.read(to + total, ask);
+        if (got < 0)
+            return total > 0 ? total : -1; // the next read fails again
+        if (got == 0 || ready < 0)
+            return total + got;
+        total += got;
+    }
+    return total;
+}
+
+bool ByteLineReader::readWouldWait() const
+{
+    return m_reportWaits && !m_waitTold && m_device.isSequential() && ReadyBytes(m_device) == 0;
+}
+
+// Tells the caller, once, that the next read would wait.
+bool ByteLineReader::reportWait()
+{
+    if (!readWouldWait())
+        return false;
+    const qint64 since = m_lastWait.isValid() ? m_lastWait.elapsed() : MinWaitGapMs;
+    if (since < MinWaitGapMs && WaitReady(m_device, int(MinWaitGapMs - since)))
+        return false;
+    m_lastWait.start();
+    m_waitTold = m_waiting = true;
+    return true;
 }
 
 // The end (one past) of the last complete line in [m_begin, m_end), or -1.
@@ -148,13 +193,32 @@ bool ByteLineReader::skipLongLine()
 bool ByteLineReader::next(QByteArrayView& wholeLines)
 {
     wholeLines = {};
-    m_tooLong = false;
+    m_tooLong = m_waiting = false;
     if (m_ended && m_begin == m_end)
         return false;
     if (!m_started) {
-        while (m_end < HeadBytes && fill()) {
+        bool more = true;
+        while (m_end < HeadBytes) {
+            // Input that stops before the head is full is decided on what
+            // came once a line has ended, when the decision is as good as
+            // made: a byte-order mark, or no NUL byte at all (text without a
+            // mark is UTF-16 for its zero bytes, which a short head of
+            // UTF-16 holds but one of 8-bit text does not). Otherwise only
+            // the wait is told.
+            if (readWouldWait()) {
+                const char* const data = m_buffer.constData();
+                const QByteArrayView head(data, m_end);
+                if (m_end > 0 && FindLastLineEnd(data, data + m_end) &&
+                    (head.startsWith("\xEF\xBB\xBF") || head.startsWith("\xFF\xFE") ||
+                     head.startsWith("\xFE\xFF") || !std::memchr(data, 0, size_t(m_end))))
+                    break;
+                m_waitTold = m_waiting = true;
+                return true;
+            }
+            if (!(more = fill()))
+                break;
         }
-        m_ended = !m_failed && m_end < HeadBytes;
+        m_ended = !m_failed && !more;
         m_begin = m_scan = m_encoding.start(QByteArrayView(m_buffer.constData(), m_end), m_ended);
         m_started = true;
     }
@@ -168,6 +232,8 @@ bool ByteLineReader::next(QByteArrayView& wholeLines)
         if (m_skipping && !skipLongLine()) {
             if (m_ended)
                 return false;
+            if (reportWait())
+                return true;
             if (!fill()) {
                 if (m_failed)
                     return false;
@@ -202,6 +268,16 @@ bool ByteLineReader::next(QByteArrayView& wholeLines)
         // No line end yet: the held bytes need not be searched again, except
         // a last CR (or the last unit of UTF-16) whose successor is unknown.
         m_scan = qMax(m_begin, m_end - (m_encoding.isUtf16() ? 3 : 1));
+        if (reportWait()) {
+            // Before a wait a last CR ends its line: an LF after it starts
+            // the next run and ends no line of its own (see LineNumbering).
+            if (!m_encoding.isUtf16() && m_end > m_begin &&
+                m_buffer.constData()[m_end - 1] == '\r') {
+                wholeLines = QByteArrayView(m_buffer.constData() + m_begin, m_end - m_begin);
+                m_begin = m_scan = m_end;
+            }
+            return true;
+        }
         if (!fill() && !m_failed)
             m_ended = true;
     }

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QElapsedTimer>
 #include <QString>
 
 class QIODevice;
@@ -46,6 +47,20 @@ public:
     qint64 maxLineBytes() const { return m_maxLine; }
     bool lineTooLong() const { return m_tooLong; }
 
+    // Input that arrives while it is read (a pipe, a terminal): with waits
+    // reported, a read takes only the bytes ready (see ReadyBytes). When the
+    // next read would wait, next() first hands out the whole lines held, then
+    // once a run with waiting() set (empty, or the line a last CR ends), so
+    // that the caller can write what it has before next() waits. An
+    // unfinished line is still held until its end or the end of the input.
+    // A wait less than MinWaitGapMs after the last is told only when the
+    // writer has not caught up by then: a writer that falls behind for a
+    // moment (on a busy machine) does not cost a write each time.
+    static constexpr int MinWaitGapMs = 250;
+    void setReportWaits(bool on) { m_reportWaits = on; }
+    // The run last handed out is followed by a wait for more input.
+    bool waiting() const { return m_waiting; }
+
     // True once the run last handed out is the last of the input.
     bool atEnd() const { return m_ended; }
     // A read failed; errorString() is the system's reason.
@@ -57,6 +72,9 @@ public:
 
 private:
     bool fill();
+    qint64 readReady(char* to, qint64 wanted);
+    bool readWouldWait() const;
+    bool reportWait();
     qsizetype lastLineEnd() const;
     qsizetype firstLineEnd(qsizetype from) const;
     bool skipLongLine();
@@ -74,6 +92,10 @@ private:
     qint64 m_maxLine = DefaultMaxLineBytes;
     bool m_tooLong = false;  // the last call reported a line too long
     bool m_skipping = false; // dropping the bytes of such a line
+    bool m_reportWaits = false;
+    bool m_waitTold = false; // no byte came since the last wait was reported
+    bool m_waiting = false;
+    QElapsedTimer m_lastWait; // since the last wait told
     QString m_error;
 };
 

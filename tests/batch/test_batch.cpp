@@ -10,6 +10,7 @@
 #include "ResultBytes.h"
 #include "UrlGenerator.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QJsonDocument>
 #include <QProcess>
@@ -109,6 +110,8 @@ private Q_SLOTS:
     void jobsChangeNothing();
     void compressedInput_data();
     void compressedInput();
+    void liveInputIsWrittenBeforeWaiting_data();
+    void liveInputIsWrittenBeforeWaiting();
 
 private:
     QTemporaryDir m_dir;
@@ -912,6 +915,70 @@ void TestBatch::compressedInput()
             QCOMPARE(last, prefix + reason);
         QCOMPARE(readAll(out), QByteArray("old\r\n"));
     }
+
+void TestBatch::liveInputIsWrittenBeforeWaiting_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    // Standard input is written piece by piece; after each piece standard
+    // output must have grown to its expected text before the next is
+    // written (one that adds nothing is followed by a short pause instead,
+    // so that the piece is read alone). A line split over two pieces stays
+    // one line, a CR before a wait ends its line, and the LF after it ends
+    // none: the failure's line number tells.
+    QTest::addColumn<QByteArrayList>("pieces");
+    QTest::addColumn<QByteArrayList>("outputs");
+    QTest::addColumn<QByteArray>("last"); // once the input has ended
+    const QByteArrayList pieces{"http://www.a.example/x\n",
+                                "http://www.a.example/y\nhttp://www.b.exa", "mple/y\r",
+                                "\nhttp://\nhttp://www.c.example/\r\n"};
+    const QByteArrayList lines{"a.example\n", "a.example\n", "a.example\nb.example\n",
+                               "a.example\nb.example\n\nc.example\n"};
+    QTest::newRow("one job") << QStringList{"--jobs", "1"} << pieces << lines << lines.last();
+    QTest::newRow("three jobs") << QStringList{"--jobs", "3"} << pieces << lines << lines.last();
+    QByteArrayList comma;
+    for (const QByteArray& out : lines)
+        comma.append(QByteArray(out).replace('\n', ','));
+    QTest::newRow("comma, a growing line")
+        << QStringList{"--comma", "--jobs", "3"} << pieces << comma << comma.last() + '\n';
+    // JSON carries each result's count, known only at the end.
+    QTest::newRow("json at the end")
+        << QStringList{"--json"} << pieces << QByteArrayList(pieces.size())
+        << QByteArray("{\"result\":\"a.example\",\"count\":2,\"file\":\"-\",\"line\":1}\n"
+                      "{\"result\":\"b.example\",\"count\":1,\"file\":\"-\",\"line\":3}\n"
+                      "{\"result\":\"\",\"count\":1,\"file\":\"-\",\"line\":4}\n"
+                      "{\"result\":\"c.example\",\"count\":1,\"file\":\"-\",\"line\":5}\n");
+}
+
+void TestBatch::liveInputIsWrittenBeforeWaiting()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArrayList, pieces);
+    QFETCH(QByteArrayList, outputs);
+    QProcess p;
+    p.start(batchProgram(), arguments);
+    QVERIFY(p.waitForStarted());
+    QByteArray out, before;
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        p.write(pieces[i]);
+        QVERIFY(p.waitForBytesWritten());
+        if (outputs[i] == before) {
+            QTest::qWait(200);
+            continue;
+        }
+        QDeadlineTimer deadline(20000);
+        while (out.size() < outputs[i].size() && !deadline.hasExpired()) {
+            p.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
+            out += p.readAllStandardOutput();
+        }
+        QCOMPARE(out, outputs[i]);
+        before = outputs[i];
+    }
+    p.closeWriteChannel();
+    QVERIFY(p.waitForFinished());
+    out += p.readAllStandardOutput();
+    QTEST(out, "last");
+    QCOMPARE(p.readAllStandardError(),
+             QByteArray("hostrake-batch: (standard input):4: Subscript out of range\n"));
 }
 
 QTEST_GUILESS_MAIN(TestBatch)

@@ -12,13 +12,16 @@ namespace hostrake::test {
 // that only LF ends come whole, as the batch takes them, and are cut here
 // plainly at each LF, their lines past ASCII taken from the run's decoded
 // texts in order. cut: see ByteInput::setLineCut; replaced: the count of
-// invalid sequences at the end.
+// invalid sequences at the end. With reportWaits, the reader reports waits
+// (see ByteLineReader) and counts them into waits.
 inline QStringList ByteInputLines(QIODevice& device, qint64 blockSize, bool takeRuns,
                                   FileEncoding::Kind* kind = nullptr,
-                                  ByteInput::LineCut cut = nullptr, qint64* replaced = nullptr)
+                                  ByteInput::LineCut cut = nullptr, qint64* replaced = nullptr,
+                                  bool reportWaits = false, int* waits = nullptr)
 {
     ByteInput input(device, blockSize);
     input.setLineCut(cut);
+    input.setReportWaits(reportWaits);
     QStringList lines;
     const auto add = [&](qint64 number, const QString& text) {
         lines.append(QString::number(number) + u':' + text);
@@ -50,12 +53,9 @@ inline QStringList ByteInputLines(QIODevice& device, qint64 blockSize, bool take
         if (decoded != run.decoded.size())
             lines.append(QStringLiteral("<decoded but not cut>"));
     };
-    if (takeRuns) {
-        while (input.next(visit, takeRun)) {
-        }
-    } else {
-        while (input.next(visit)) {
-        }
+    while (takeRuns ? input.next(visit, takeRun) : input.next(visit)) {
+        if (waits && input.waiting())
+            ++*waits;
     }
     if (kind)
         *kind = input.encoding().kind();

@@ -1,11 +1,55 @@
 #include "ByteInputLines.h"
+#include "ReadyBytes.h"
 #include "UrlReducer.h"
 
 #include <QBuffer>
 #include <QStringEncoder>
 #include <QTest>
 
+#include <cstring>
+
 using namespace hostrake;
+
+namespace {
+
+// Input that arrives in pieces of a few bytes, as from a pipe whose writer
+// writes one piece whenever the reader has taken the last: in between, a
+// read would wait.
+class PiecesDevice : public QIODevice, public ReadySource {
+public:
+    PiecesDevice(QByteArray bytes, qint64 piece)
+        : m_bytes(std::move(bytes))
+        , m_piece(piece)
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    bool isSequential() const override { return true; }
+    qint64 readyBytes() const override { return m_written - m_read; }
+    int pieces() const { return m_pieces; }
+
+protected:
+    qint64 readData(char* data, qint64 max) override
+    {
+        if (m_read == m_written && m_written < m_bytes.size()) {
+            m_written = qMin<qint64>(m_bytes.size(), m_written + m_piece);
+            ++m_pieces;
+        }
+        const qint64 n = qMin(max, m_written - m_read);
+        std::memcpy(data, m_bytes.constData() + m_read, size_t(n));
+        m_read += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_bytes;
+    qint64 m_piece;
+    qint64 m_read = 0;
+    qint64 m_written = 0;
+    int m_pieces = 0;
+};
+
+} // namespace
 
 class TestByteInput : public QObject {
     Q_OBJECT
@@ -68,12 +112,22 @@ void TestByteInput::linesAtEveryBlockSize_data()
         FileEncoding::Utf16LE, {}, QStringConverter::Utf16LE);
     row("UTF-16BE without a mark, ASCII lines around one past it", wide, wideLines,
         FileEncoding::Utf16BE, {}, QStringConverter::Utf16BE);
+    // Short input: in pieces, its zero bytes hold the decision back until
+    // the whole head has come (here a surrogate's zero byte makes it no
+    // UTF-16 after all).
+    const QChar nul(0);
+    QTest::newRow("short head with zero bytes")
+        << QByteArray("a\0\n\0\x3d\xd8\x00\xde\n\0", 10)
+        << QStringList{u"1:a"_qs + nul, u"2:"_qs + nul + u"=\u00d8"_qs + nul + u"\u00de"_qs,
+                       u"3:"_qs + nul}
+        << int(FileEncoding::Windows1252);
     row("URL over 4 KB, then a failing one", longUrl + u"\r\nhttp://\r\nhttp://ok.org\n"_qs,
         {u"1:"_qs + longUrl, u"2:http://"_qs, u"3:http://ok.org"_qs}, FileEncoding::Undecided);
 }
 
 // Every block size cuts the same lines with the same numbers, whether runs
-// that only LF ends are handed out line by line or whole.
+// that only LF ends are handed out line by line or whole, and whether the
+// input comes at once or in pieces with waits between them.
 void TestByteInput::linesAtEveryBlockSize()
 {
     QFETCH(QByteArray, bytes);
@@ -86,6 +140,15 @@ void TestByteInput::linesAtEveryBlockSize()
             FileEncoding::Kind decided = FileEncoding::Undecided;
             QCOMPARE(test::ByteInputLines(buffer, blockSize, takeRuns, &decided), lines);
             QCOMPARE(int(decided), kind);
+
+            PiecesDevice pieces(bytes, blockSize + 2);
+            int waits = 0;
+            QCOMPARE(test::ByteInputLines(pieces, 4096, takeRuns, &decided, nullptr, nullptr, true,
+                                              &waits), lines);
+            QCOMPARE(int(decided), kind);
+            // Each wait is told once: before every piece, and at the end,
+            // which looks the same until the read that finds it.
+            QCOMPARE(waits, pieces.pieces() + 1);
         }
     }
 }
