@@ -915,6 +915,7 @@ void TestBatch::compressedInput()
             QCOMPARE(last, prefix + reason);
         QCOMPARE(readAll(out), QByteArray("old\r\n"));
     }
+}
 
 void TestBatch::liveInputIsWrittenBeforeWaiting_data()
 {
