@@ -80,17 +80,17 @@ bool BatchExtraction::read(ByteInput& reader, const QString& source)
         // cut out; its lines past ASCII come decoded, in order.
         return reader.next(addLine, [&](const ByteInput::Run& run) {
             auto decoded = run.decoded.begin();
-            ForEachLineWithUrlSeparator(run.bytes, [&](QByteArrayView line, qint64 index,
-                                                       bool ascii) {
-                const qint64 number = run.firstNumber + index;
-                if (ascii) {
-                    addAscii(line, source, number);
-                    return;
-                }
-                while (decoded->at < line.data() - run.bytes.data())
-                    ++decoded;
-                add(run.texts.sliced(decoded->textAt, decoded->size), source, number);
-            });
+            ForEachLineWithUrlSeparator(
+                run.bytes, [&](QByteArrayView line, qint64 index, bool ascii) {
+                    const qint64 number = run.firstNumber + index;
+                    if (ascii) {
+                        addAscii(line, source, number);
+                        return;
+                    }
+                    while (decoded->at < line.data() - run.bytes.data())
+                        ++decoded;
+                    add(run.texts.sliced(decoded->textAt, decoded->size), source, number);
+                });
         });
     }
     if (!m_parallel)

@@ -52,7 +52,7 @@ struct ParallelExtraction::Chunk {
     std::vector<char> bytes;
     std::vector<char16_t> texts;
     std::vector<Line> lines;
-    std::vector<qsizetype> decodedAt; // with findUrls: each decoded line's offset in bytes
+    std::vector<qsizetype> decodedAt;         // with findUrls: each decoded line's offset in bytes
     std::vector<std::function<void()>> after; // run once the chunk is merged
 
     // Filled by the worker.

@@ -98,7 +98,7 @@ private:
     QString m_result;
     // In the URL itself, m_reducer or m_domains, until their next reduction.
     QByteArrayView m_asciiResult;
-    bool m_ascii = false;         // the last result is m_asciiResult
+    bool m_ascii = false; // the last result is m_asciiResult
     QString m_failure;
     const QString m_subscript;
 };

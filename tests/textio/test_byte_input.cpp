@@ -144,7 +144,8 @@ void TestByteInput::linesAtEveryBlockSize()
             PiecesDevice pieces(bytes, blockSize + 2);
             int waits = 0;
             QCOMPARE(test::ByteInputLines(pieces, 4096, takeRuns, &decided, nullptr, nullptr, true,
-                                              &waits), lines);
+                                          &waits),
+                     lines);
             QCOMPARE(int(decided), kind);
             // Each wait is told once: before every piece, and at the end,
             // which looks the same until the read that finds it.
