@@ -660,7 +660,8 @@ void TestBatch::pipelineModes_data()
     const QByteArray text(
         "<p>No link here.</p>\n<a href=\"http://www.a.org/x\">see http://www.B.org/y).</a>\n\n"
         "GET \"http:///x\" ref=http:// (http://www.a.org/z)\n"
-        "{\"u\":\"http://www.c.org/\",\"v\":\"caf\xC3\xA9 http://www.\xC3\xA9.org/\"}\n");
+        "{\"u\":\"http://www.c.org/\",\"v\":\"caf\xC3\xA9 http://www.\xC3\xA9.org/\"}\n"
+        "caf\xC3\xA9 http://www.d.org/ http://www.e.org/\n");
     for (const char* jobs : {"--jobs=1", "--jobs=2"}) {
         QTest::addRow("find, %s", jobs)
             << QStringList{"--find", "--json", jobs} << text
@@ -668,12 +669,14 @@ void TestBatch::pipelineModes_data()
                           "{\"result\":\"b.org\",\"count\":1,\"file\":\"-\",\"line\":2}\n"
                           "{\"result\":\"\",\"count\":1,\"file\":\"-\",\"line\":4}\n"
                           "{\"result\":\"c.org\",\"count\":1,\"file\":\"-\",\"line\":5}\n"
-                          "{\"result\":\"\xC3\xA9.org\",\"count\":1,\"file\":\"-\",\"line\":5}\n")
+                          "{\"result\":\"\xC3\xA9.org\",\"count\":1,\"file\":\"-\",\"line\":5}\n"
+                          "{\"result\":\"d.org\",\"count\":1,\"file\":\"-\",\"line\":6}\n"
+                          "{\"result\":\"e.org\",\"count\":1,\"file\":\"-\",\"line\":6}\n")
             << QByteArray("hostrake-batch: (standard input):4: Subscript out of range\n") << 0;
     }
     QTest::newRow("find registrable, sorted, NUL ends")
         << QStringList{"--find", "--registrable", "--sort=text", "-0"} << text
-        << QByteArray("a.org\0b.org\0c.org\0\xC3\xA9.org\0", 25)
+        << QByteArray("a.org\0b.org\0c.org\0d.org\0e.org\0\xC3\xA9.org\0", 37)
         << QByteArray("hostrake-batch: (standard input):4: no host to take a registrable domain "
                       "from\n")
         << 0;
