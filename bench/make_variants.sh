@@ -12,10 +12,11 @@
 # Deterministic: the lines changed and the words chosen follow the line
 # numbers.
 #
-#   bench/make_variants.sh OUTDIR [LIST]   (LIST: /work/corpus/urls_5000000.txt)
+#   bench/make_variants.sh OUTDIR LIST   (LIST: for example the 5M-line list
+#   that the shared bench-corpus make_corpora.sh builds)
 set -euo pipefail
-outdir=${1:?usage: make_variants.sh OUTDIR [LIST]}
-list=${2:-/work/corpus/urls_5000000.txt}
+outdir=${1:?usage: make_variants.sh OUTDIR LIST}
+list=${2:?usage: make_variants.sh OUTDIR LIST}
 name=$(basename "$list" .txt)
 mkdir -p "$outdir"
 
