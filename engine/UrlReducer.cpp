@@ -205,12 +205,6 @@ qsizetype UrlReducer::asciiRootSize(QByteArrayView url)
     return cut < 0 ? url.size() : cut;
 }
 
-bool UrlReducer::reduceAscii(QByteArrayView url, QByteArrayView& result)
-{
-    // The short path takes only URLs whose label it can take.
-    return reduceShortAscii(url, result) || reduceAnyAscii(url, result);
-}
-
 namespace {
 
 // The result of the short path as stretches of the URL: while it is one

@@ -46,7 +46,11 @@ public:
     // 0x80 or more): the same, with the result left in the reducer's own
     // buffer or in url itself; result views it until the next call (and
     // while url lives).
-    bool reduceAscii(QByteArrayView url, QByteArrayView& result);
+    bool reduceAscii(QByteArrayView url, QByteArrayView& result)
+    {
+        // The short path takes only URLs whose label it can take.
+        return reduceShortAscii(url, result) || reduceAnyAscii(url, result);
+    }
 
     // How many leading bytes of an ASCII URL its reduction reads: the site
     // root, everything before the first "/" that is not part of a "//". The
