@@ -52,7 +52,7 @@ bool encodeKey(QStringView text, QByteArray& out)
 
 // Whether the n bytes at a and b are the same. Texts of 4 to 16 bytes (most
 // host names) are compared as two overlapping words each, without a call.
-bool sameBytes(const char* a, const char* b, size_t n)
+Q_ALWAYS_INLINE bool sameBytes(const char* a, const char* b, size_t n)
 {
     const auto words = [&](auto word) {
         constexpr size_t w = sizeof word;
