@@ -93,6 +93,15 @@ bool BatchExtraction::read(ByteInput& reader, const QString& source)
                 });
         });
     }
+    if (!m_parallel && !m_findUrls) {
+        // The usual line, ASCII and a URL, is counted here without a call.
+        return reader.next([&](const ByteInput::Line& line) {
+            if (line.tooLong || !line.text.isNull())
+                return addLine(line);
+            m_tally.count(m_counter, m_counter.reduceAscii(line.ascii), m_input, source,
+                          line.number);
+        });
+    }
     if (!m_parallel)
         return reader.next(addLine);
     // Runs that only LF ends are cut on the workers.

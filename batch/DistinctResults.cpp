@@ -50,23 +50,26 @@ bool encodeKey(QStringView text, QByteArray& out)
     return lone;
 }
 
-// Whether the n bytes at a and b are the same. Texts of 4 to 16 bytes (most
-// host names) are compared as two overlapping words each, without a call.
-bool sameBytes(const char* a, const char* b, size_t n)
+// Whether the n bytes at a and b are the same. Texts of 4 to 32 bytes (most
+// host names) are compared as two or four overlapping words, without a call.
+Q_ALWAYS_INLINE bool sameBytes(const char* a, const char* b, size_t n)
 {
-    const auto words = [&](auto word) {
+    // The words of w bytes at offsets i and n - w - i.
+    const auto words = [&](auto word, size_t i) {
         constexpr size_t w = sizeof word;
         decltype(word) a0, a1, b0, b1;
-        std::memcpy(&a0, a, w);
-        std::memcpy(&b0, b, w);
-        std::memcpy(&a1, a + n - w, w);
-        std::memcpy(&b1, b + n - w, w);
+        std::memcpy(&a0, a + i, w);
+        std::memcpy(&b0, b + i, w);
+        std::memcpy(&a1, a + n - w - i, w);
+        std::memcpy(&b1, b + n - w - i, w);
         return ((a0 ^ b0) | (a1 ^ b1)) == 0;
     };
     if (n >= 8 && n <= 16)
-        return words(quint64());
+        return words(quint64(), 0);
     if (n >= 4 && n < 8)
-        return words(quint32());
+        return words(quint32(), 0);
+    if (n > 16 && n <= 32)
+        return words(quint64(), 0) && words(quint64(), 8);
     return n == 0 || std::memcmp(a, b, n) == 0; // an empty text may have no data
 }
 
@@ -192,7 +195,8 @@ void DistinctResults::add(QByteArrayView bytes, bool lone, qint64 count, int inp
         n += count;
         std::memcpy(p + sizeof(quint32), &n, sizeof n);
     };
-    const auto holds = [&](const char* p) {
+    const auto holds = [&](const char* p) __attribute__((always_inline))
+    {
         quint32 header;
         std::memcpy(&header, p, sizeof header);
         return qsizetype(header & ~LoneSurrogateFlag) == bytes.size() &&

@@ -117,11 +117,21 @@ struct ExtractionTally {
     {
     }
 
-    // Counts one URL by the outcome of counter's last reduction.
-    void count(const UrlCounter& counter, UrlCounter::Outcome outcome, int input,
-               const QString& source, qint64 line)
+    // Counts one URL by the outcome of counter's last reduction. Inlined in
+    // every extraction's loop: the usual URL is one result to add.
+    Q_ALWAYS_INLINE void count(const UrlCounter& counter, UrlCounter::Outcome outcome, int input,
+                               const QString& source, qint64 line)
     {
         ++urls;
+        if (Q_LIKELY(outcome == UrlCounter::Reduced && !counter.resultTooLong()))
+            counter.countInto(results, input, line);
+        else
+            countUnusual(counter, outcome, input, source, line);
+    }
+    // The rest of count(): a failure, no result, or one too long to keep.
+    Q_NEVER_INLINE void countUnusual(const UrlCounter& counter, UrlCounter::Outcome outcome,
+                                     int input, const QString& source, qint64 line)
+    {
         if (outcome != UrlCounter::Reduced)
             failed(source, line, counter.failure());
         if (outcome == UrlCounter::NoResult)

@@ -53,6 +53,33 @@ template <class C> qsizetype firstSingleSlash(const C* d, qsizetype n)
     return -1;
 }
 
+// Whether the n bytes at a and b are the same, without a call for the short
+// texts compared on every URL (labels, occurrences of them): a word at a
+// time, the last word ending with the texts.
+inline bool sameBytes(const char* a, const char* b, qsizetype n)
+{
+    const auto same = [&](auto word, qsizetype at) {
+        decltype(word) x, y;
+        std::memcpy(&x, a + at, sizeof x);
+        std::memcpy(&y, b + at, sizeof y);
+        return x == y;
+    };
+    if (n >= 8) {
+        for (qsizetype i = 0; i + 8 < n; i += 8) {
+            if (!same(quint64(), i))
+                return false;
+        }
+        return same(quint64(), n - 8);
+    }
+    if (n >= 4)
+        return same(quint32(), 0) && same(quint32(), n - 4);
+    for (qsizetype i = 0; i < n; ++i) {
+        if (a[i] != b[i])
+            return false;
+    }
+    return true;
+}
+
 // Exact search for needle in text from position from. URLs and the needles
 // searched for in them are short, where a plain scan beats a general string
 // search, which first prepares a skip table for every needle.

@@ -66,12 +66,11 @@ void UrlReducer::labelChanged()
     m_numeric = IsNumericLabel(m_label);
     // In the reused buffer: labels change often on real lists. A label with
     // a surrogate is left to the text path (empty).
-    const qsizetype n = m_labelDot.size();
-    m_asciiLabelDot.resize(3 * n);
+    char* const d = m_asciiLabelDot.resize(3 * m_labelDot.size());
     qsizetype size = 0;
-    if (!bmpUtf8(m_labelDot, m_asciiLabelDot.data(), size))
+    if (!bmpUtf8(m_labelDot, d, size))
         size = 0;
-    m_asciiLabelDot.resize(size);
+    m_asciiLabelDot.size = size;
 }
 
 qsizetype UrlReducer::lowerUtf8(qsizetype n)
@@ -124,11 +123,8 @@ bool UrlReducer::reduceUtf8(QStringView url, QByteArrayView& result, bool& label
     if (!taken && m_asciiLabelDot.isEmpty())
         return false;
     const char* const label = m_work.constData() + start;
-    if (taken && (m_asciiLabelDot.size() != size + 1 ||
-                  std::memcmp(m_asciiLabelDot.constData(), label, size_t(size)) != 0)) {
-        m_asciiLabelDot.resize(size + 1);
-        std::memcpy(m_asciiLabelDot.data(), label, size_t(size));
-        m_asciiLabelDot[size] = '.';
+    if (taken && !m_asciiLabelDot.holds(label, size)) {
+        m_asciiLabelDot.set(label, size);
         // A label that starts with an ASCII letter is no number (the bytes
         // tell that as well as the text); other labels past ASCII are
         // decoded, as spaces past ASCII count around a number.
@@ -141,8 +137,7 @@ bool UrlReducer::reduceUtf8(QStringView url, QByteArrayView& result, bool& label
         m_wideStale = true;
     }
     if (!m_numeric) {
-        n = steps::replaceAll(m_work.data(), n, m_asciiLabelDot.constData(),
-                              m_asciiLabelDot.size());
+        n = steps::replaceAll(m_work.data(), n, m_asciiLabelDot.data(), m_asciiLabelDot.size);
         const int ascii = steps::asciiCase(m_work.constData(), n);
         if (ascii > 0) {
             steps::lowerAscii(m_work.data(), n);
@@ -172,16 +167,17 @@ bool UrlReducer::reduce(QStringView url, QString& result)
     if (m_wideStale) {
         // Into the reused buffers: on a list where URLs past ASCII come
         // between ASCII ones this happens for most of them.
-        const qsizetype n = m_asciiLabelDot.size();
-        if (steps::asciiCase(m_asciiLabelDot.constData(), n) >= 0) {
-            const QLatin1StringView labelDot(m_asciiLabelDot);
+        const char* const bytes = m_asciiLabelDot.data();
+        const qsizetype n = m_asciiLabelDot.size;
+        if (steps::asciiCase(bytes, n) >= 0) {
+            const QLatin1StringView labelDot(bytes, n);
             m_label.resize(0);
             m_label.append(labelDot.chopped(1));
             m_labelDot.resize(0);
             m_labelDot.append(labelDot);
         } else {
-            m_label = QString::fromUtf8(m_asciiLabelDot.constData(), n - 1);
-            m_labelDot = QString::fromUtf8(m_asciiLabelDot);
+            m_label = QString::fromUtf8(bytes, n - 1);
+            m_labelDot = QString::fromUtf8(bytes, n);
         }
         m_wideStale = false;
     }
@@ -207,12 +203,6 @@ qsizetype UrlReducer::asciiRootSize(QByteArrayView url)
     // before it, so the root holds no single "/" of its own and is its own root.
     const qsizetype cut = steps::firstSingleSlash(url.data(), url.size());
     return cut < 0 ? url.size() : cut;
-}
-
-bool UrlReducer::reduceAscii(QByteArrayView url, QByteArrayView& result)
-{
-    // The short path takes only URLs whose label it can take.
-    return reduceShortAscii(url, result) || reduceAnyAscii(url, result);
 }
 
 namespace {
@@ -292,13 +282,8 @@ bool UrlReducer::reduceShortAscii(QByteArrayView url, QByteArrayView& result)
 
     const quint64 hostDots = m.dots & root & ~steps::bitsBelow(host);
     const qsizetype size = hostDots == 0 ? cut - host : __builtin_ctzll(hostDots) - host;
-    if (m_asciiLabelDot.size() != size + 1 ||
-        std::memcmp(m_asciiLabelDot.constData(), u + host, size_t(size)) != 0) {
-        if (m_asciiLabelDot.size() != size + 1)
-            m_asciiLabelDot.resize(size + 1);
-        char* const label = m_asciiLabelDot.data();
-        std::memcpy(label, u + host, size_t(size));
-        label[size] = '.';
+    if (!m_asciiLabelDot.holds(u + host, size)) {
+        m_asciiLabelDot.set(u + host, size);
         // A letter starts no number (unless it is the decimal separator).
         const uchar lead = size > 0 ? uchar(u[host]) : 0;
         m_numeric = (uchar(lead | 0x20) < 'a' || uchar(lead | 0x20) > 'z' || lead == m_decimal) &&
@@ -334,8 +319,8 @@ bool UrlReducer::reduceShortAscii(QByteArrayView url, QByteArrayView& result)
             const qsizetype dot = __builtin_ctzll(dots);
             const qsizetype at = dot - size;
             // Others start alike first.
-            if (at < from || (size > 0 && (u[at] != u[host] ||
-                                           std::memcmp(u + at, u + host, size_t(size)) != 0)))
+            if (at < from ||
+                (size > 0 && (u[at] != u[host] || !steps::sameBytes(u + at, u + host, size))))
                 continue;
             out.take(from, at);
             from = dot + 1;
@@ -378,18 +363,15 @@ bool UrlReducer::reduceAnyAscii(QByteArrayView url, QByteArrayView& result)
     qsizetype size = 0;
     const bool labelTaken = steps::firstLabel(d, n, start, size);
     // An empty m_asciiLabelDot (a label with a surrogate) equals no ASCII label.
-    if (labelTaken && (m_asciiLabelDot.size() != size + 1 ||
-                       std::memcmp(m_asciiLabelDot.constData(), d + start, size_t(size)) != 0)) {
-        m_asciiLabelDot.resize(size + 1);
-        std::memcpy(m_asciiLabelDot.data(), d + start, size_t(size));
-        m_asciiLabelDot[size] = '.';
+    if (labelTaken && !m_asciiLabelDot.holds(d + start, size)) {
+        m_asciiLabelDot.set(d + start, size);
         m_numeric = steps::isNumericLabel(d + start, size, m_decimal);
         m_wideStale = true;
     }
     if (!m_numeric) {
         // A label with a surrogate (carried from an earlier URL) cannot occur here.
         if (!m_asciiLabelDot.isEmpty())
-            n = steps::replaceAll(d, n, m_asciiLabelDot.constData(), m_asciiLabelDot.size());
+            n = steps::replaceAll(d, n, m_asciiLabelDot.data(), m_asciiLabelDot.size);
         steps::lowerAscii(d, n);
     }
     n = steps::replaceAll(d, n, "http://", 7);

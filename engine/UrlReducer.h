@@ -1,11 +1,15 @@
 #pragma once
 
 #include "Domain.h"
+#include "ReductionSteps.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <QStringView>
+
+#include <cstring>
+#include <vector>
 
 namespace hostrake {
 
@@ -42,7 +46,11 @@ public:
     // 0x80 or more): the same, with the result left in the reducer's own
     // buffer or in url itself; result views it until the next call (and
     // while url lives).
-    bool reduceAscii(QByteArrayView url, QByteArrayView& result);
+    bool reduceAscii(QByteArrayView url, QByteArrayView& result)
+    {
+        // The short path takes only URLs whose label it can take.
+        return reduceShortAscii(url, result) || reduceAnyAscii(url, result);
+    }
 
     // How many leading bytes of an ASCII URL its reduction reads: the site
     // root, everything before the first "/" that is not part of a "//". The
@@ -72,8 +80,36 @@ private:
     QString m_label;
     QString m_labelDot = QStringLiteral(".");
     // In UTF-8 (ASCII for a label taken on the ASCII paths); empty: the
-    // label holds a lone surrogate, which UTF-8 cannot carry.
-    QByteArray m_asciiLabelDot = QByteArrayLiteral(".");
+    // label holds a lone surrogate, which UTF-8 cannot carry. The buffer
+    // only grows: on real lists the label changes every few URLs, and a
+    // change is then a copy and no call.
+    struct LabelBytes {
+        std::vector<char> buffer{'.'}; // never empty, so data() is never null
+        qsizetype size = 1;
+
+        const char* data() const { return buffer.data(); }
+        bool isEmpty() const { return size == 0; }
+        // Whether the label is the n bytes at label.
+        bool holds(const char* label, qsizetype n) const
+        {
+            return size == n + 1 && steps::sameBytes(buffer.data(), label, n);
+        }
+        // Room for n bytes, which become the size.
+        char* resize(qsizetype n)
+        {
+            if (qsizetype(buffer.size()) < n)
+                buffer.resize(size_t(n));
+            size = n;
+            return buffer.data();
+        }
+        void set(const char* label, qsizetype n)
+        {
+            char* const d = resize(n + 1);
+            std::memcpy(d, label, size_t(n));
+            d[n] = '.';
+        }
+    };
+    LabelBytes m_asciiLabelDot;
     bool m_numeric = false;
     char16_t m_decimal = DecimalSeparator(); // the user's, fixed for the process
     bool m_wideStale = false;

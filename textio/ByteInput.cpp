@@ -3,6 +3,8 @@
 #include "RuntimeFailure.h"
 #include "Utf8Tail.h"
 
+#include <algorithm>
+
 namespace hostrake {
 
 ByteInput::ByteInput(QIODevice& device, qint64 blockSize)
@@ -50,27 +52,30 @@ QStringView ByteInput::textOf(QByteArrayView run, QByteArrayView line)
 }
 
 // Decodes the run's lines past ASCII, in order, as the line by line reading
-// does, so the file's encoding is decided by the same bytes.
-void ByteInput::decodeRun(QByteArrayView run, bool hasHigh)
+// does, so the file's encoding is decided by the same bytes. Only the
+// stretches that hold such bytes are searched.
+void ByteInput::decodeRun(QByteArrayView run)
 {
     m_runTexts.resize(0);
     m_runDecoded.clear();
-    if (!hasHigh)
-        return;
     const char* const begin = run.data();
     const char* const end = begin + run.size();
-    for (const char* p = begin; p != end;) {
-        const char* const high = p + AsciiPrefixLength(QByteArrayView(p, end - p));
-        if (high == end)
-            break;
-        const char* const before = FindLastLineEnd(p, high);
-        const char* const start = before ? before : p;
-        bool ascii = false;
-        const char* const stop = FindLineEnd(high, end, ascii);
-        const QStringView text = textOf(run, QByteArrayView(start, stop - start));
-        m_runDecoded.push_back({start - begin, m_runTexts.size(), text.size()});
-        m_runTexts.append(text);
-        p = stop;
+    const char* p = begin; // past the last line decoded
+    for (const qsizetype stretch : m_highAt) {
+        const char* const to = begin + std::min(stretch + HighStretchBytes, run.size());
+        for (const char* q = std::max(p, begin + stretch); q < to;) {
+            const char* const high = q + AsciiPrefixLength(QByteArrayView(q, to - q));
+            if (high == to)
+                break;
+            const char* const before = FindLastLineEnd(p, high);
+            const char* const start = before ? before : p;
+            bool ascii = false;
+            const char* const stop = FindLineEnd(high, end, ascii);
+            const QStringView text = textOf(run, QByteArrayView(start, stop - start));
+            m_runDecoded.push_back({start - begin, m_runTexts.size(), text.size()});
+            m_runTexts.append(text);
+            p = q = stop;
+        }
     }
 }
 

@@ -69,9 +69,9 @@ public:
             return true;
         if constexpr (!std::is_same_v<std::decay_t<TakeRun>, std::nullptr_t>) {
             if (!m_numbering.afterCr()) {
-                const LineEndCount count = CountLineEnds(run);
+                const LineEndCount count = CountLineEnds(run, &m_highAt);
                 if (!count.hasCr) {
-                    decodeRun(run, count.hasHigh);
+                    decodeRun(run);
                     takeRun(Run{run, m_numbering.number() + m_skipped, m_runTexts, m_runDecoded});
                     m_skipped += count.lineEnds;
                     return true;
@@ -105,7 +105,9 @@ public:
     bool waiting() const { return m_bytes.waiting(); }
 
 private:
-    void decodeRun(QByteArrayView run, bool hasHigh);
+    // Decodes the lines past ASCII of a run that CountLineEnds filled
+    // m_highAt for.
+    void decodeRun(QByteArrayView run);
     bool fill(QByteArrayView& run);
     // The text of a line past ASCII of run.
     QStringView textOf(QByteArrayView run, QByteArrayView line);
@@ -118,6 +120,7 @@ private:
     QString m_wideRun;
     QString m_runTexts; // the decoded lines of a run taken whole
     std::vector<DecodedLine> m_runDecoded;
+    std::vector<qsizetype> m_highAt; // the run's stretches with bytes past ASCII
     LineNumbering m_numbering;
     LineCut m_cut = nullptr;
     qint64 m_skipped = 0; // lines of runs taken whole, past m_numbering's count

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <type_traits>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -85,7 +86,12 @@ struct LineEndCount {
     bool hasHigh;
     qint64 lineEnds;
 };
-LineEndCount CountLineEnds(QByteArrayView bytes);
+// highAt, when given, is cleared and gets, in order, the offset of every
+// stretch of HighStretchBytes (from the start; the last may be shorter) that
+// holds a byte of 0x80 or more, so that a later search for those bytes need
+// read no other stretch.
+inline constexpr qsizetype HighStretchBytes = 255 * 16;
+LineEndCount CountLineEnds(QByteArrayView bytes, std::vector<qsizetype>* highAt = nullptr);
 
 // Cuts text into lines and numbers them: a CR LF pair, a lone CR and a lone
 // LF each end one line, also when the text arrives in pieces between the CR

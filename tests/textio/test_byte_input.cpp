@@ -93,6 +93,16 @@ void TestByteInput::linesAtEveryBlockSize_data()
     row("UTF-8 character across a boundary", u"http://b\u00fc.org\nhttp://x.org\n\u20ac\n"_qs,
         {u"1:http://b\u00fc.org"_qs, u"2:http://x.org"_qs, u"3:\u20ac"_qs}, FileEncoding::Utf8, {},
         QStringConverter::Utf8);
+    // Taken whole, a run's lines past ASCII are searched for in stretches of
+    // 4080 bytes: a line that starts in one stretch and has its first byte
+    // past ASCII in the next, and a line that spans two with such bytes in
+    // both, where the next line holds more.
+    const QString stretched = u"\u00e9\n"_qs + QString(4045, u'q') + u"\nhttp://x.org/\u00e9\n"_qs +
+                              u"\u00e9"_qs + QString(4090, u'r') + u"\u00e8rrrrrrrr\ns\u00fc\n"_qs;
+    row("UTF-8 lines past ASCII about 4 KB stretches", stretched,
+        {u"1:\u00e9"_qs, u"2:"_qs + QString(4045, u'q'), u"3:http://x.org/\u00e9"_qs,
+         u"4:\u00e9"_qs + QString(4090, u'r') + u"\u00e8rrrrrrrr"_qs, u"5:s\u00fc"_qs},
+        FileEncoding::Utf8, {}, QStringConverter::Utf8);
     row("UTF-8 mark", u"\u00e4\nb"_qs, {u"1:\u00e4"_qs, u"2:b"_qs}, FileEncoding::Utf8Bom,
         "\xef\xbb\xbf", QStringConverter::Utf8);
     row("Windows-1252", u"x\ncaf\u00e9\r\n"_qs, {u"1:x"_qs, u"2:caf\u00e9"_qs},
@@ -133,7 +143,7 @@ void TestByteInput::linesAtEveryBlockSize()
     QFETCH(QByteArray, bytes);
     QFETCH(QStringList, lines);
     QFETCH(int, kind);
-    for (const qint64 blockSize : {1, 2, 3, 5, 64, 4096}) {
+    for (const qint64 blockSize : {1, 2, 3, 5, 64, 4096, 1 << 16}) {
         for (const bool takeRuns : {false, true}) {
             QBuffer buffer(&bytes);
             QVERIFY(buffer.open(QIODevice::ReadOnly));
