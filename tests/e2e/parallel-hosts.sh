@@ -40,7 +40,11 @@ case "$*" in *--number-of-*) ;; *) echo "$host" >> "$(dirname "$0")/hosts.log" ;
 exec sh -c "$*"
 EOF
 chmod +x fake-ssh
-export PATH="$bindir:$PATH" PARALLEL_SSH="$work/fake-ssh" PARALLEL=--will-cite HOME="$work"
+# parallel runs a remote job through the remote $SHELL; where none is set
+# (a CI runner's bare environment) those jobs print nothing at all and
+# parallel still exits 0, so give it the shell every Debian host has.
+export PATH="$bindir:$PATH" PARALLEL_SSH="$work/fake-ssh" PARALLEL=--will-cite HOME="$work" \
+    SHELL="${SHELL:-/bin/sh}"
 
 # About 2.5 MB: a dozen pieces of 200 KB, so that a glob would put piece 10
 # before piece 2. Non-ASCII hosts and results that start with U+FEFF or are U+FEFF alone;
