@@ -5,6 +5,7 @@
 #include "QSettingsStore.h"
 #include "QtClipboard.h"
 #include "QtDialogs.h"
+#include "ResultFile.h"
 #include "ThrottledEventPump.h"
 
 #include <QApplication>
@@ -30,6 +31,9 @@ int main(int argc, char** argv)
         return 0;
     }
     const QStringList files = filesToOpen(QCoreApplication::arguments());
+    // Ended by a signal (a logout, kill, Ctrl+C in the terminal) while a
+    // save runs: its temporary file goes first, the old file stays.
+    ResultFile::removeUnfinishedOnSignals();
 
     QtDialogs dialogs;
     QtClipboard clipboard;

@@ -4,23 +4,9 @@
 
 #include <QCoreApplication>
 
-#include <csignal>
 #include <cstdio>
 
 using namespace hostrake;
-
-namespace {
-
-// Ended by a signal: the unfinished -o file goes first, then the signal's
-// own ending (the exit status tells it).
-void endBySignal(int signal)
-{
-    ResultFile::removeUnfinished();
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -40,10 +26,7 @@ int main(int argc, char** argv)
     case BatchCommandLine::Run:
         break;
     }
-    // A signal the caller ignores (a background job's SIGINT) stays ignored.
-    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
-        if (std::signal(signal, endBySignal) == SIG_IGN)
-            std::signal(signal, SIG_IGN);
-    }
+    // Ended by a signal: the unfinished -o file goes first.
+    ResultFile::removeUnfinishedOnSignals();
     return BatchCommand(line.options).run();
 }

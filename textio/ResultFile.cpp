@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <future>
@@ -317,6 +318,25 @@ void ResultFile::removeUnfinished() noexcept
     for (int i = 0; i < NameSlots; ++i) {
         if (g_slotState[i].load() == 2)
             ::unlink(g_names[i]);
+    }
+}
+
+namespace {
+
+void endBySignal(int signal)
+{
+    ResultFile::removeUnfinished();
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+} // namespace
+
+void ResultFile::removeUnfinishedOnSignals()
+{
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        if (std::signal(signal, endBySignal) == SIG_IGN)
+            std::signal(signal, SIG_IGN);
     }
 }
 

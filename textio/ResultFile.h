@@ -58,6 +58,11 @@ public:
     // named and not yet renamed or removed. Async-signal-safe: for a handler
     // of SIGTERM or SIGINT, and for an exit that skips the destructors.
     static void removeUnfinished() noexcept;
+    // Lets SIGTERM, SIGINT and SIGHUP remove the unfinished files before
+    // the signal ends the process as it would have (the exit status tells
+    // it). A signal the caller ignores (a background job's SIGINT) stays
+    // ignored.
+    static void removeUnfinishedOnSignals();
 
     // The steps a test can make fail, with the errno to fail with.
     enum class Step { Create, Write, Sync, Link, Close, Rename };

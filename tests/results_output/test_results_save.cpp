@@ -9,9 +9,11 @@
 #include <QTest>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <memory>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace hostrake;
@@ -90,6 +92,8 @@ private Q_SLOTS:
     void overwriteQuestion();
     void failedSaveReportsOnceAndKeepsOldFile_data();
     void failedSaveReportsOnceAndKeepsOldFile();
+    void signalDuringSaveKeepsOldFile_data() { bothSaves(); }
+    void signalDuringSaveKeepsOldFile();
     void fullDeviceStopsWritingAtTheFailingBlock();
     void writesTheListAsItWasWhenCounted_data();
     void writesTheListAsItWasWhenCounted();
@@ -286,6 +290,39 @@ int removeBeforeRename(ResultFile::Step step)
     return 0;
 }
 } // namespace
+
+// The program ended by SIGTERM in the middle of a save (a logout, kill):
+// the temporary file is gone, the old file keeps its content, and the
+// process still ends by that signal. Run in a child process, which the
+// signal ends.
+void TestResultsSave::signalDuringSaveKeepsOldFile()
+{
+    QFETCH(Save, kind);
+    const QString target = path(QStringLiteral("old.txt"));
+    const QByteArray old("old content\r\n");
+    writeFile(target, old);
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        ResultFile::removeUnfinishedOnSignals();
+        ResultFile::setFaultHook([](ResultFile::Step step) {
+            if (step == ResultFile::Step::Rename)
+                std::raise(SIGTERM);
+            return 0;
+        });
+        FakeWindow w;
+        w.results.append(QStringList{QStringLiteral("a.example"), QStringLiteral("b.example")});
+        w.dialogs.fileAnswers.enqueue(target);
+        save(w, kind);
+        ::_exit(0);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFSIGNALED(status));
+    QCOMPARE(WTERMSIG(status), SIGTERM);
+    QCOMPARE(contentOf(target), old);
+    QCOMPARE(QDir(folder()).entryList(QDir::Files | QDir::Hidden), QStringList{"old.txt"});
+}
 
 // Exactly one report, with the number of the step that failed; the old file
 // keeps its content; the pointer is reset as usual.
