@@ -25,16 +25,8 @@ cleanup() {
 trap cleanup EXIT
 
 echo "== build dependencies and tools"
-tools="debhelper devscripts autopkgtest lintian desktop-file-utils appstream man-db \
-xdg-utils libglib2.0-bin binutils"
-missing=""
-for p in $tools; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
-done
-if [ -n "$missing" ]; then
-    apt-get update -q
-    apt-get install -y --no-install-recommends $missing
-fi
+sh scripts/install-missing.sh debhelper devscripts autopkgtest lintian desktop-file-utils \
+    appstream man-db xdg-utils libglib2.0-bin binutils
 if ! dpkg-checkbuilddeps; then
     apt-get update -q
     apt-get build-dep -y --no-install-recommends ./
