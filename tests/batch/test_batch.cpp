@@ -958,6 +958,15 @@ void TestBatch::liveInputIsWrittenBeforeWaiting_data()
     QByteArrayList comma;
     for (const QByteArray& out : lines)
         comma.append(QByteArray(out).replace('\n', ','));
+    // Compressed input is as live when each piece is flushed whole: a gzip
+    // member or a zstd frame per piece.
+    for (const QString& format : {u"gzip"_qs, u"zstd"_qs}) {
+        QByteArrayList compressed;
+        for (const QByteArray& piece : pieces)
+            compressed.append(test::Compress(piece, format));
+        QTest::addRow("%s stream", qPrintable(format))
+            << QStringList{"--jobs", "3"} << compressed << lines << lines.last();
+    }
     QTest::newRow("comma, a growing line")
         << QStringList{"--comma", "--jobs", "3"} << pieces << comma << comma.last() + '\n';
     // JSON carries each result's count, known only at the end.
