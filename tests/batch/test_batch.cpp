@@ -435,6 +435,12 @@ void TestBatch::outputIsReplacedOnlyWhenComplete()
         QCOMPARE(p.exitCode(), 1);
         QVERIFY(p.readAllStandardError().endsWith(": No space left on device\n"));
     }
+    // Live input that stays open, compressed and then silent: the failed
+    // write still ends the run.
+    p.start(batchProgram(), QStringList());
+    p.write(test::Compress("http://www.a.org/\n", u"gzip"_qs));
+    QVERIFY(p.waitForFinished());
+    QCOMPARE(p.exitCode(), 1);
 }
 
 void TestBatch::outputKeptWhenFinishingFails_data()
