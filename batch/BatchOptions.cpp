@@ -73,7 +73,8 @@ struct Options {
     const QCommandLineOption merge{
         QStringLiteral("merge"),
         QStringLiteral("The files are outputs of --count or --json runs over consecutive pieces "
-                       "of one list, in order: write what one run over the whole list gives. "
+                       "of one list, in order, also gzip, bzip2, xz or zstd compressed: write "
+                       "what one run over the whole list gives. "
                        "Only the first label carried over a URL whose label cannot be taken can "
                        "differ at a piece boundary.")};
     const QCommandLineOption jobs{

@@ -1,5 +1,6 @@
 #include "CountMerge.h"
 
+#include "DecompressingDevice.h"
 #include "DistinctResults.h"
 
 #include <QFile>
@@ -12,6 +13,9 @@
 namespace hostrake {
 
 namespace {
+
+// Outputs are read in blocks of this many bytes.
+constexpr qsizetype ReadBlockBytes = qsizetype(1) << 20;
 
 // JSON numbers are doubles: whole numbers are exact up to 2^53.
 constexpr double LargestExact = 9007199254740992.0;
@@ -96,26 +100,49 @@ bool CountMerge::read(const QString& path, QString& error)
         error = source + QStringLiteral(": ") + file.errorString();
         return false;
     }
-    QByteArray line;
+    // Pieces saved compressed (hostrake-batch --count | gzip > piece.gz) are
+    // known by their first bytes, as inputs of URLs are.
+    const std::unique_ptr<QIODevice> decompressed = OpenDecompressing(file);
+    QIODevice& device = decompressed ? *decompressed : file;
+    // Read in blocks and cut at LF here: a decompressing device is unbuffered,
+    // and readLine() would read it byte by byte.
+    QByteArray block;
+    qsizetype begin = 0; // the first byte of block not yet merged
     QString why;
-    for (qint64 number = 1;; ++number) {
-        line = file.readLine();
-        if (line.isEmpty()) {
-            if (file.error() == QFileDevice::NoError)
-                return true;
-            error = source + QStringLiteral(": ") + file.errorString();
+    qint64 number = 1;
+    for (;;) {
+        const qsizetype held = block.size() - begin;
+        block.remove(0, begin);
+        begin = 0;
+        block.resize(held + ReadBlockBytes);
+        const qint64 got = device.read(block.data() + held, ReadBlockBytes);
+        if (got < 0) {
+            // The whole lines before the failure were merged; the unfinished
+            // one is dropped, and the reason is the device's.
+            error = source + QStringLiteral(": ") + device.errorString();
             return false;
         }
-        QByteArrayView text(line);
-        if (text.endsWith('\n'))
-            text.chop(1);
-        if (text.endsWith('\r'))
-            text.chop(1); // a result text file from -o
-        if (!mergeLine(text, why)) {
-            error =
-                source + QLatin1Char(':') + QString::number(number) + QStringLiteral(": ") + why;
-            return false;
+        block.resize(held + qsizetype(got));
+        const bool ended = got == 0;
+        for (;;) {
+            qsizetype end = block.indexOf('\n', qMax(begin, held));
+            if (end < 0 && !(ended && begin < block.size()))
+                break;
+            if (end < 0)
+                end = block.size(); // a last line without its LF
+            QByteArrayView text(block.constData() + begin, end - begin);
+            begin = qMin(end + 1, block.size());
+            if (text.endsWith('\r'))
+                text.chop(1); // a result text file from -o
+            if (!mergeLine(text, why)) {
+                error = source + QLatin1Char(':') + QString::number(number) + QStringLiteral(": ") +
+                        why;
+                return false;
+            }
+            ++number;
         }
+        if (ended)
+            return true;
     }
 }
 

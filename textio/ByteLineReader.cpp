@@ -76,7 +76,9 @@ qint64 ByteLineReader::readReady(char* to, qint64 wanted)
     qint64 total = 0;
     while (total < wanted) {
         const qint64 ready = ReadyBytes(m_device);
-        if (ready == 0 && total > 0)
+        // A decompressing device that has handed out its decoded blocks
+        // cannot tell (-1) while it decodes the next: that, too, would wait.
+        if (ready <= 0 && total > 0)
             break;
         // With nothing ready, one byte waits for the writer; what came with
         // it is read next.

@@ -5,6 +5,9 @@
 #include <zlib.h>
 #include <zstd.h>
 
+#include <QFileDevice>
+
+#include <chrono>
 #include <cstring>
 
 namespace hostrake {
@@ -330,6 +333,7 @@ DecompressingDevice::DecompressingDevice(QIODevice& source, Compression kind, bo
     , m_in(InputBlock)
 {
     open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    m_sequential = source.isSequential();
     if (!m_decoder) {
         m_done = true;
         m_error = QStringLiteral("not a compressed format");
@@ -350,14 +354,55 @@ DecompressingDevice::~DecompressingDevice()
     }
 }
 
-qsizetype DecompressingDevice::decode(char* out, qsizetype size)
+bool DecompressingDevice::sourceWouldWait() const
+{
+    return m_sequential && ReadyBytes(m_source) == 0;
+}
+
+qint64 DecompressingDevice::readSource(char* to, qint64 room)
+{
+    if (!m_sequential)
+        return m_source.read(to, room);
+    // QFile keeps reading a pipe until it has all it was asked for: only
+    // the bytes ready are asked for, or one, which waits for the writer.
+    qint64 ready = ReadyBytes(m_source);
+    if (ready == 0) {
+        // The wait is made in poll() rather than in read(), a while at a
+        // time, so that the device can be closed while its writer is silent.
+        const auto* file = qobject_cast<const QFileDevice*>(&m_source);
+        while (file && file->handle() >= 0 && !WaitReady(m_source, 100)) {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_stop)
+                return 0;
+        }
+        ready = ReadyBytes(m_source);
+    }
+    return m_source.read(to, ready < 0 ? room : qBound<qint64>(1, ready, room));
+}
+
+qsizetype DecompressingDevice::decode(char* out, qsizetype size, bool stopAtWait)
 {
     Decoder::Buffers b{m_in.data() + m_inAt, m_inEnd - m_inAt, reinterpret_cast<uchar*>(out),
                        size_t(size)};
+    m_sourceWaits = false;
     while (!m_done && b.outLeft > 0) {
-        if (b.inLeft == 0 && !m_sourceEnded) {
+        // Input is read once the decoder has handed out all the input held
+        // gives; a decoder stopped by a full output may still hold some.
+        if (b.inLeft == 0 && !m_sourceEnded && m_drained) {
+            if (stopAtWait && (b.outLeft < size_t(size) || !m_waitTold) && sourceWouldWait()) {
+                m_sourceWaits = true;
+                break;
+            }
             const qint64 got =
-                m_source.read(reinterpret_cast<char*>(m_in.data()), qint64(m_in.size()));
+                readSource(reinterpret_cast<char*>(m_in.data()), qint64(m_in.size()));
+            if (m_waitTold) {
+                m_waitTold = false;
+                {
+                    const std::lock_guard<std::mutex> lock(m_mutex);
+                    m_starved = false;
+                }
+                m_changed.notify_all();
+            }
             if (got < 0) {
                 m_error = m_source.errorString();
                 m_done = true;
@@ -369,6 +414,7 @@ qsizetype DecompressingDevice::decode(char* out, qsizetype size)
         }
         const Decoder::Status status = m_decoder->step(b, m_sourceEnded, m_error);
         m_done = status != Decoder::Going;
+        m_drained = b.outLeft > 0;
     }
     m_inAt = size_t(b.in - m_in.data());
     m_inEnd = m_inAt + b.inLeft;
@@ -392,17 +438,48 @@ void DecompressingDevice::produce()
             }
         }
         block.bytes.resize(size_t(BlockSize));
-        block.size = decode(block.bytes.data(), BlockSize);
+        // A block is queued when full, and also when source would wait, with
+        // what it holds by then: that is all the reader gets until more
+        // input comes.
+        block.size = decode(block.bytes.data(), BlockSize, true);
         {
             const std::lock_guard<std::mutex> lock(m_mutex);
             if (block.size > 0)
                 m_ready.push_back(std::move(block));
+            else
+                m_spare.push_back(std::move(block));
             m_finished = m_done;
+            if (m_sourceWaits)
+                m_starved = m_waitTold = true;
         }
         m_changed.notify_all();
         if (m_done)
             return;
     }
+}
+
+qint64 DecompressingDevice::readyBytes() const
+{
+    if (!m_thread.joinable())
+        return -1;
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    qint64 ready = -m_readAt;
+    for (const Block& block : m_ready)
+        ready += block.size;
+    // Nothing ready: a read waits for source's writer only when the thread
+    // does; otherwise for the decoder alone, as a file's read waits for the disk.
+    if (ready == 0 && (!m_starved || m_finished))
+        return -1;
+    return ready;
+}
+
+bool DecompressingDevice::waitReady(int msecs)
+{
+    if (!m_thread.joinable())
+        return false;
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_changed.wait_for(lock, std::chrono::milliseconds(qMax(0, msecs)),
+                              [this] { return !m_ready.empty() || m_finished || !m_starved; });
 }
 
 qint64 DecompressingDevice::readData(char* data, qint64 maxSize)

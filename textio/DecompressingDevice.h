@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ReadyBytes.h"
+
 #include <QByteArrayView>
 #include <QIODevice>
 #include <QString>
@@ -51,7 +53,12 @@ public:
 // A corrupt or truncated stream, or a failed read of source, is a failed
 // read (-1) once every byte decoded before it was read; errorString() then
 // tells why.
-class DecompressingDevice : public QIODevice {
+//
+// Input that arrives over time (a pipe) stays live: when source has no
+// compressed bytes ready and the decoder has handed out all it can, the
+// bytes decoded so far are handed out at once, and ReadyBytes() of this
+// device tells 0 until source gives more, as it does for a plain pipe.
+class DecompressingDevice : public QIODevice, public ReadySource {
 public:
     static constexpr qsizetype BlockSize = qsizetype(1) << 20;
 
@@ -61,15 +68,22 @@ public:
     ~DecompressingDevice() override;
 
     bool isSequential() const override { return true; }
+    qint64 readyBytes() const override;
+    bool waitReady(int msecs) override;
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override;
     qint64 writeData(const char*, qint64) override { return -1; }
 
 private:
-    // Decodes into out until it is full or the input ended or failed;
-    // returns the bytes decoded.
-    qsizetype decode(char* out, qsizetype size);
+    // Decodes into out until it is full or the input ended or failed, or
+    // with stopAtWait, until source would wait while out holds bytes or the
+    // wait has not been told yet (m_sourceWaits is then set); returns the
+    // bytes decoded.
+    qsizetype decode(char* out, qsizetype size, bool stopAtWait = false);
+    // Reads source, from a pipe no further than the bytes ready.
+    qint64 readSource(char* to, qint64 room);
+    bool sourceWouldWait() const;
     void produce();
 
     QIODevice& m_source;
@@ -78,6 +92,10 @@ private:
     size_t m_inAt = 0;
     size_t m_inEnd = 0;
     bool m_sourceEnded = false;
+    bool m_sequential = false;  // source may have to wait for its writer
+    bool m_drained = true;      // the decoder gave all it could from its input
+    bool m_sourceWaits = false; // decode() stopped because source would wait
+    bool m_waitTold = false;    // the reader was told of that wait
     bool m_done = false; // the decoder finished, well or not
     QString m_error;     // why it failed, when it did
 
@@ -87,12 +105,13 @@ private:
         std::vector<char> bytes;
         qsizetype size = 0;
     };
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<Block> m_ready;
     std::vector<Block> m_spare;
     qsizetype m_readAt = 0;  // in the first ready block
     bool m_finished = false; // the thread has queued its last block
+    bool m_starved = false;  // all decoded is queued; the thread waits for source
     bool m_stop = false;
     std::thread m_thread;
 };

@@ -435,6 +435,12 @@ void TestBatch::outputIsReplacedOnlyWhenComplete()
         QCOMPARE(p.exitCode(), 1);
         QVERIFY(p.readAllStandardError().endsWith(": No space left on device\n"));
     }
+    // Live input that stays open, compressed and then silent: the failed
+    // write still ends the run.
+    p.start(batchProgram(), QStringList());
+    p.write(test::Compress("http://www.a.org/\n", u"gzip"_qs));
+    QVERIFY(p.waitForFinished());
+    QCOMPARE(p.exitCode(), 1);
 }
 
 void TestBatch::outputKeptWhenFinishingFails_data()
@@ -734,7 +740,8 @@ void TestBatch::pipelineModes()
 }
 
 // Counting consecutive pieces and merging their outputs gives what one run
-// over the whole list gives, split by hand and by GNU parallel.
+// over the whole list gives, split by hand (the middle piece's output kept
+// gzipped) and by GNU parallel.
 void TestBatch::piecesMergedGiveOneRun()
 {
     QStringList urls = bench::generateUrls(30000, 0.3, 11);
@@ -756,8 +763,8 @@ void TestBatch::piecesMergedGiveOneRun()
         for (int i = 0; i < 3; ++i) {
             pieces.append(m_dir.filePath(QStringLiteral("piece%1.txt").arg(i)));
             writeFile(pieces.last(), urls.mid(i * 10000, 10000).join(QLatin1Char('\n')).toUtf8());
-            QCOMPARE(run(b + " " + QLatin1String(mode) + " " + pieces.last() + " > " +
-                         pieces.last() + ".out"),
+            QCOMPARE(run(b + " " + QLatin1String(mode) + " " + pieces.last() +
+                         (i == 1 ? " | gzip > " : " > ") + pieces.last() + ".out"),
                      QByteArray());
         }
         QCOMPARE(run(b + " --merge --count " + pieces.join(".out ") + ".out"), single);
@@ -830,45 +837,59 @@ void TestBatch::compressedInput_data()
     QTest::addColumn<QString>("damage"); // "", "concatenated", "empty", "cut", "crc", "flipped"
     QTest::addColumn<bool>("standardInput");
     QTest::addColumn<QByteArray>("reason"); // "": read whole; "?": any reason
+    QTest::addColumn<bool>("merge");        // the text is --count output to --merge
     for (const QString& format : {u"gzip"_qs, u"bzip2"_qs, u"xz"_qs, u"zstd"_qs}) {
         const QByteArray name = format.toLatin1();
-        QTest::addRow("%s", name.constData()) << format << QString() << false << QByteArray();
+        QTest::addRow("%s", name.constData())
+            << format << QString() << false << QByteArray() << false;
         QTest::addRow("%s concatenated, standard input", name.constData())
-            << format << u"concatenated"_qs << true << QByteArray();
+            << format << u"concatenated"_qs << true << QByteArray() << false;
         QTest::addRow("%s empty", name.constData())
-            << format << u"empty"_qs << false << QByteArray();
+            << format << u"empty"_qs << false << QByteArray() << false;
         QTest::addRow("%s flipped", name.constData())
-            << format << u"flipped"_qs << false << QByteArray("?");
+            << format << u"flipped"_qs << false << QByteArray("?") << false;
+        QTest::addRow("%s merged", name.constData())
+            << format << QString() << false << QByteArray() << true;
     }
     QTest::newRow("gzip cut") << u"gzip"_qs << u"cut"_qs << false
-                              << QByteArray("unexpected end of file");
+                              << QByteArray("unexpected end of file") << false;
     QTest::newRow("gzip cut, standard input")
-        << u"gzip"_qs << u"cut"_qs << true << QByteArray("unexpected end of file");
+        << u"gzip"_qs << u"cut"_qs << true << QByteArray("unexpected end of file") << false;
     QTest::newRow("gzip check") << u"gzip"_qs << u"crc"_qs << false
-                                << QByteArray("incorrect data check");
+                                << QByteArray("incorrect data check") << false;
     QTest::newRow("bzip2 cut") << u"bzip2"_qs << u"cut"_qs << false
-                               << QByteArray("compressed file ends unexpectedly");
+                               << QByteArray("compressed file ends unexpectedly") << false;
     QTest::newRow("xz cut") << u"xz"_qs << u"cut"_qs << false
-                            << QByteArray("Unexpected end of input");
+                            << QByteArray("Unexpected end of input") << false;
     QTest::newRow("zstd cut") << u"zstd"_qs << u"cut"_qs << false
-                              << QByteArray("unexpected end of input");
+                              << QByteArray("unexpected end of input") << false;
+    QTest::newRow("zstd merged, concatenated, standard input")
+        << u"zstd"_qs << u"concatenated"_qs << true << QByteArray() << true;
+    QTest::newRow("gzip merged, cut")
+        << u"gzip"_qs << u"cut"_qs << false << QByteArray("unexpected end of file") << true;
+    QTest::newRow("xz merged, cut, standard input")
+        << u"xz"_qs << u"cut"_qs << true << QByteArray("Unexpected end of input") << true;
 }
 
 // A compressed input, known by its first bytes whatever its name, gives what
 // its text gives, including the encoding note decided on the decompressed
 // text (a Windows-1252 byte past the first blocks). A damaged one fails with
 // the reason, after the results of what was read, and -o keeps the old file.
+// --merge reads compressed outputs alike.
 void TestBatch::compressedInput()
 {
     QFETCH(QString, format);
     QFETCH(QString, damage);
     QFETCH(bool, standardInput);
     QFETCH(QByteArray, reason);
+    QFETCH(bool, merge);
 
     QByteArray text;
     if (damage != QLatin1String("empty")) {
         const QStringList urls = bench::generateUrls(40000, 0.2, 3);
-        text = urls.join(QLatin1Char('\n')).toUtf8() + "\nhttp://www.caf\xE9.example/\n";
+        const QString end = merge ? u"\t2\n"_qs : u"\n"_qs;
+        text =
+            urls.join(end).toUtf8() + end.toUtf8() + "http://www.caf\xE9.example/" + end.toUtf8();
     }
     QByteArray compressed = test::Compress(text, format);
     QVERIFY(!compressed.isEmpty());
@@ -891,11 +912,12 @@ void TestBatch::compressedInput()
     const QString out = dir.filePath(u"out.txt"_qs);
     writeFile(out, "old\r\n");
 
-    const auto run = [](const QStringList& args, const QString& stdinFile) {
+    const auto run = [merge](const QStringList& args, const QString& stdinFile) {
         QProcess p;
         if (!stdinFile.isEmpty())
             p.setStandardInputFile(stdinFile);
-        p.start(batchProgram(), QStringList{u"--count"_qs} + args);
+        p.start(batchProgram(), QStringList{u"--count"_qs} +
+                                    (merge ? QStringList{u"--merge"_qs} : QStringList()) + args);
         p.waitForFinished(60000);
         return std::tuple<int, QByteArray>{p.exitCode(), p.readAllStandardError()};
     };
@@ -907,7 +929,7 @@ void TestBatch::compressedInput()
         QCOMPARE(status, plainStatus);
         QCOMPARE(QString::fromUtf8(err).replace(source, plain), QString::fromUtf8(plainErr));
         QCOMPARE(readAll(out), readAll(plain + u".out"_qs));
-        QCOMPARE(err.isEmpty(), text.isEmpty());
+        QCOMPARE(err.isEmpty(), text.isEmpty() || merge);
     } else {
         QCOMPARE(status, 1);
         // The input's failure is the last report.
@@ -942,6 +964,15 @@ void TestBatch::liveInputIsWrittenBeforeWaiting_data()
     QByteArrayList comma;
     for (const QByteArray& out : lines)
         comma.append(QByteArray(out).replace('\n', ','));
+    // Compressed input is as live when each piece is flushed whole: a gzip
+    // member or a zstd frame per piece.
+    for (const QString& format : {u"gzip"_qs, u"zstd"_qs}) {
+        QByteArrayList compressed;
+        for (const QByteArray& piece : pieces)
+            compressed.append(test::Compress(piece, format));
+        QTest::addRow("%s stream", qPrintable(format))
+            << QStringList{"--jobs", "3"} << compressed << lines << lines.last();
+    }
     QTest::newRow("comma, a growing line")
         << QStringList{"--comma", "--jobs", "3"} << pieces << comma << comma.last() + '\n';
     // JSON carries each result's count, known only at the end.
