@@ -96,8 +96,8 @@ private:
     bool m_drained = true;      // the decoder gave all it could from its input
     bool m_sourceWaits = false; // decode() stopped because source would wait
     bool m_waitTold = false;    // the reader was told of that wait
-    bool m_done = false; // the decoder finished, well or not
-    QString m_error;     // why it failed, when it did
+    bool m_done = false;        // the decoder finished, well or not
+    QString m_error;            // why it failed, when it did
 
     // The background decoding: full blocks queued in order, used ones kept
     // for reuse.
