@@ -145,6 +145,16 @@ template <class Char> qsizetype simpleHost(const Char* url, qsizetype n, qsizety
     // A last label that starts with a digit may make an IPv4 address.
     if (bad || size == 0 || (previous & (Dot | Hyphen)) || !(Kinds[uchar(out[lastLabel])] & Letter))
         return -1;
+    // The parser refuses a label longer than 63 characters (no host); only
+    // a longer host can hold one.
+    if (size > 63) {
+        qsizetype label = 0;
+        for (qsizetype i = 0; i < size; ++i) {
+            label = out[i] == '.' ? 0 : label + 1;
+            if (label > 63)
+                return -1;
+        }
+    }
     return endsAuthority(p, end) ? size : -1;
 }
 
