@@ -69,7 +69,10 @@ private:
     // in UTF-8, so that a lookup reads one slot and one place in the block.
     class Table {
     public:
-        Table() : m_slots(1024) {}
+        Table()
+            : m_slots(1024)
+        {
+        }
         // The entry of key, -1 when it has none.
         qint32 entryOf(QByteArrayView key, quint32 hash) const;
         Found foundAt(qint32 entry) const;
