@@ -7,7 +7,9 @@ namespace hostrake {
 
 UrlCounter::UrlCounter(bool registrable, RegistrableRules rules)
     : m_registrable(registrable)
-    , m_rules(std::move(rules))
+    , m_rules(registrable && !rules.parsedHosts
+                  ? RegistrableDomain::sharingParsedHosts(std::move(rules))
+                  : std::move(rules))
     , m_subscript(RuntimeFailure::subscriptOutOfRange().description())
 {
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <mutex>
 
 #include <idn2.h>
 #include <libpsl.h>
@@ -105,7 +106,7 @@ template <class Char> qsizetype schemeLength(const Char* s, qsizetype n)
 
 // Whether the authority ends at p with the host: an optional port (digits,
 // up to 65535), then the end, a path, a query or a fragment.
-template <class Char> bool endsAuthority(const Char* p, const Char* end)
+template <class Char> Q_ALWAYS_INLINE bool endsAuthority(const Char* p, const Char* end)
 {
     if (p != end && *p == ':') {
         const Char* digits = ++p;
@@ -247,6 +248,45 @@ QString toAscii(const QString& domain)
 
 } // namespace
 
+// A table of hosts as written behind the reducers' own, which they consult
+// only when theirs lacks a host, so the lock is seldom taken.
+class ParsedHosts {
+public:
+    using Found = RegistrableDomain::Found;
+
+    // Copies the entry of key into `into`; false when there is none.
+    bool copy(QByteArrayView key, quint32 hash, RegistrableDomain::Table& into)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const qint32 entry = m_table.entryOf(key, hash);
+        if (entry < 0)
+            return false;
+        const Found found = m_table.foundAt(entry);
+        into.store(key, hash, found.utf8, *found.text, found.failed);
+        return true;
+    }
+    void add(QByteArrayView key, quint32 hash, QByteArrayView utf8, const QString& text,
+             bool failed)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_table.entryOf(key, hash) >= 0)
+            return; // another thread parsed it meanwhile
+        if (m_table.size() >= CacheLimit || m_table.bytes() > (size_t(1) << 30))
+            m_table.clear();
+        m_table.store(key, hash, utf8, text, failed);
+    }
+
+private:
+    std::mutex m_mutex;
+    RegistrableDomain::Table m_table;
+};
+
+RegistrableRules RegistrableDomain::sharingParsedHosts(RegistrableRules rules)
+{
+    rules.parsedHosts = std::make_shared<ParsedHosts>();
+    return rules;
+}
+
 RegistrableDomain::RegistrableDomain(const RegistrableRules& rules)
     : m_rules(rules)
     , m_psl(rules.suffixList.isEmpty() ? psl_latest(nullptr)
@@ -359,6 +399,12 @@ bool RegistrableDomain::findWritten(const Char* host, qsizetype n, qsizetype key
     const quint64 wide = hashBytes(key.data(), key.size());
     const quint32 hash = quint32(wide ^ (wide >> 32));
     qint32 entry = m_written.entryOf(key, hash);
+    ParsedHosts* const shared = m_rules.parsedHosts.get();
+    if (entry < 0 && shared) {
+        makeRoom();
+        if (shared->copy(key, hash, m_written))
+            entry = m_written.entryOf(key, hash);
+    }
     if (entry < 0) {
         // The parser is given the host alone, which it reads as in the whole
         // URL, and the parsed host goes into this table only: kept in m_hosts
@@ -377,6 +423,10 @@ bool RegistrableDomain::findWritten(const Char* host, qsizetype n, qsizetype key
         } else {
             makeRoom();
             entry = m_written.store(key, hash, {}, why, true);
+        }
+        if (shared) {
+            const Found made = m_written.foundAt(entry);
+            shared->add(key, hash, made.utf8, *made.text, made.failed);
         }
     }
     found = m_written.foundAt(entry);

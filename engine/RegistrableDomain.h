@@ -5,11 +5,14 @@
 #include <QString>
 #include <QStringView>
 
+#include <memory>
 #include <vector>
 
 struct psl_ctx_st;
 
 namespace hostrake {
+
+class ParsedHosts;
 
 // Which public suffix rules decide the registrable domain, and how it is
 // written. The defaults are the batch command's plain --registrable.
@@ -21,6 +24,10 @@ struct RegistrableRules {
     bool ascii = false;
     // A public suffix list file in its published form; empty: the installed list.
     QString suffixList;
+    // What the URL parser made of hosts as written, shared by the reducers
+    // that copies of these rules make (one per thread of a run), so that
+    // each such host is parsed once; none: each reducer parses its own.
+    std::shared_ptr<ParsedHosts> parsedHosts;
 };
 
 // The reduction that --registrable asks for instead of the window's: the
@@ -40,6 +47,8 @@ public:
 
     // Why the suffix list file at path cannot be used, or the empty text.
     static QString suffixListProblem(const QString& path);
+    // Rules given a table of parsed hosts of their own, for a run's threads.
+    static RegistrableRules sharingParsedHosts(RegistrableRules rules);
 
     // Sets result and returns true, or returns false with why set when the
     // URL has no host or its host is an IP address.
@@ -55,6 +64,7 @@ public:
     bool reduceByParser(QStringView url, QString& result, QString& why);
 
 private:
+    friend class ParsedHosts;
     // The registrable domain of a URL's host, its UTF-8 and its text; or,
     // failed, why the URL has none (in text).
     struct Found {
