@@ -520,7 +520,7 @@ void RegistrableDomain::makeRoom()
     }
 }
 
-qint32 RegistrableDomain::Table::entryOf(QByteArrayView key, quint32 hash) const
+Q_ALWAYS_INLINE qint32 RegistrableDomain::Table::entryOf(QByteArrayView key, quint32 hash) const
 {
     const size_t mask = m_slots.size() - 1;
     for (size_t slot = hash & mask; m_slots[slot].entry >= 0; slot = (slot + 1) & mask) {
@@ -534,7 +534,7 @@ qint32 RegistrableDomain::Table::entryOf(QByteArrayView key, quint32 hash) const
     return -1;
 }
 
-RegistrableDomain::Found RegistrableDomain::Table::foundAt(qint32 entry) const
+Q_ALWAYS_INLINE RegistrableDomain::Found RegistrableDomain::Table::foundAt(qint32 entry) const
 {
     quint32 header[3];
     std::memcpy(header, m_entries.data() + entry, sizeof header);
