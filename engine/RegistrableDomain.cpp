@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <mutex>
 
 #include <idn2.h>
 #include <libpsl.h>
@@ -16,6 +17,11 @@ namespace hostrake {
 namespace {
 
 constexpr qsizetype CacheLimit = 1 << 20;
+// The longest host kept by the form it is written in: no DNS name is
+// longer, and a longer one goes to the parser every time rather than fill
+// the table.
+constexpr qsizetype WrittenHostLimit = 1024;
+constexpr size_t WrittenKeyRoom = 2 * WrittenHostLimit + 8;
 
 inline unsigned code(char c)
 {
@@ -98,6 +104,21 @@ template <class Char> qsizetype schemeLength(const Char* s, qsizetype n)
     return i + 1;
 }
 
+// Whether the authority ends at p with the host: an optional port (digits,
+// up to 65535), then the end, a path, a query or a fragment.
+template <class Char> Q_ALWAYS_INLINE bool endsAuthority(const Char* p, const Char* end)
+{
+    if (p != end && *p == ':') {
+        const Char* digits = ++p;
+        int port = 0;
+        while (p != end && isDigit(*p) && port <= 65535)
+            port = port * 10 + int(code(*p++) - '0');
+        if (p == digits || port > 65535)
+            return false;
+    }
+    return p == end || *p == '/' || *p == '?' || *p == '#';
+}
+
 // The host of the plain ASCII URL most lists hold (host[:port] at start, then
 // a path, query or fragment or nothing), lower-cased, as QUrl gives it, in
 // out (room for n characters); -1 when anything needs the full parser: user
@@ -125,17 +146,38 @@ template <class Char> qsizetype simpleHost(const Char* url, qsizetype n, qsizety
     // A last label that starts with a digit may make an IPv4 address.
     if (bad || size == 0 || (previous & (Dot | Hyphen)) || !(Kinds[uchar(out[lastLabel])] & Letter))
         return -1;
-    if (p != end && *p == ':') {
-        const Char* digits = ++p;
-        int port = 0;
-        while (p != end && isDigit(*p) && port <= 65535)
-            port = port * 10 + int(code(*p++) - '0');
-        if (p == digits || port > 65535)
-            return -1;
+    // The parser refuses a label longer than 63 characters (no host); only
+    // a longer host can hold one.
+    if (size > 63) {
+        qsizetype label = 0;
+        for (qsizetype i = 0; i < size; ++i) {
+            label = out[i] == '.' ? 0 : label + 1;
+            if (label > 63)
+                return -1;
+        }
     }
-    if (p != end && *p != '/' && *p != '?' && *p != '#')
-        return -1;
-    return size;
+    return endsAuthority(p, end) ? size : -1;
+}
+
+// A host that simpleHost leaves to the parser, made of letters, digits, '-',
+// '.' and code units past ASCII, then what endsAuthority takes. The parser
+// cuts the URL at the same places, so its host is this text whatever the
+// rest of the URL holds, and what the parser makes of it can be kept by it.
+// Writes each code unit as two bytes to out (room for WrittenKeyRoom);
+// returns their size, or -1 for any other host and for one longer than
+// WrittenHostLimit.
+template <class Char>
+qsizetype writtenHost(const Char* url, qsizetype n, qsizetype start, char* out)
+{
+    const Char* const end = url + n;
+    const Char* const limit = url + std::min(n, start + WrittenHostLimit);
+    const Char* p = url + start;
+    char* o = out;
+    for (; p != limit && (code(*p) >= 0x80 || (kind(*p) & (Letter | Digit | Hyphen | Dot))); ++p) {
+        *o++ = char(code(*p) & 0xFF);
+        *o++ = char(code(*p) >> 8);
+    }
+    return o != out && endsAuthority(p, end) ? o - out : -1;
 }
 
 // A hash of a short text, eight bytes at a time; the caller leaves room to
@@ -206,6 +248,45 @@ QString toAscii(const QString& domain)
 
 } // namespace
 
+// A table of hosts as written behind the reducers' own, which they consult
+// only when theirs lacks a host, so the lock is seldom taken.
+class ParsedHosts {
+public:
+    using Found = RegistrableDomain::Found;
+
+    // Copies the entry of key into `into`; false when there is none.
+    bool copy(QByteArrayView key, quint32 hash, RegistrableDomain::Table& into)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const qint32 entry = m_table.entryOf(key, hash);
+        if (entry < 0)
+            return false;
+        const Found found = m_table.foundAt(entry);
+        into.store(key, hash, found.utf8, *found.text, found.failed);
+        return true;
+    }
+    void add(QByteArrayView key, quint32 hash, QByteArrayView utf8, const QString& text,
+             bool failed)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_table.entryOf(key, hash) >= 0)
+            return; // another thread parsed it meanwhile
+        if (m_table.size() >= CacheLimit || m_table.bytes() > (size_t(1) << 30))
+            m_table.clear();
+        m_table.store(key, hash, utf8, text, failed);
+    }
+
+private:
+    std::mutex m_mutex;
+    RegistrableDomain::Table m_table;
+};
+
+RegistrableRules RegistrableDomain::sharingParsedHosts(RegistrableRules rules)
+{
+    rules.parsedHosts = std::make_shared<ParsedHosts>();
+    return rules;
+}
+
 RegistrableDomain::RegistrableDomain(const RegistrableRules& rules)
     : m_rules(rules)
     , m_psl(rules.suffixList.isEmpty() ? psl_latest(nullptr)
@@ -215,7 +296,7 @@ RegistrableDomain::RegistrableDomain(const RegistrableRules& rules)
     // when it is newer than the one built into the library.
     if (!m_psl && rules.suffixList.isEmpty())
         m_psl = psl_builtin();
-    m_slots.resize(1024);
+    m_writtenKey.resize(WrittenKeyRoom);
 }
 
 RegistrableDomain::~RegistrableDomain()
@@ -244,7 +325,27 @@ bool RegistrableDomain::reduce(QStringView url, QString& result, QString& why)
     Found found;
     if (!find(url.utf16(), url.size(), found, why))
         return false;
-    result = m_texts[size_t(found.text)];
+    result = *found.text;
+    return true;
+}
+
+bool RegistrableDomain::reduceUtf8(QStringView url, QByteArrayView& result, QString& why)
+{
+    url = url.trimmed();
+    Found found;
+    if (!find(url.utf16(), url.size(), found, why))
+        return false;
+    result = found.utf8;
+    return true;
+}
+
+bool RegistrableDomain::reduceByParser(QStringView url, QString& result, QString& why)
+{
+    url = url.trimmed();
+    Found found;
+    if (!parse(url.utf16(), url.size(), found, why))
+        return false;
+    result = *found.text;
     return true;
 }
 
@@ -274,20 +375,83 @@ bool RegistrableDomain::find(const Char* url, qsizetype n, Found& found, QString
 {
     const qsizetype scheme = schemeLength(url, n);
     const bool slashes = n - scheme >= 2 && url[scheme] == '/' && url[scheme + 1] == '/';
-    if (scheme == 0 || slashes) {
-        if (m_buffer.size() < size_t(n) + 8)
-            m_buffer.resize(size_t(n) + 8);
-        const qsizetype size = simpleHost(url, n, slashes ? scheme + 2 : scheme, m_buffer.data());
-        if (size > 0) {
-            found = registrable(QByteArrayView(m_buffer.data(), size));
-            return true;
+    if (scheme != 0 && !slashes)
+        return parse(url, n, found, why);
+    if (m_buffer.size() < size_t(n) + 8)
+        m_buffer.resize(size_t(n) + 8);
+    const qsizetype start = slashes ? scheme + 2 : scheme;
+    const qsizetype size = simpleHost(url, n, start, m_buffer.data());
+    if (size > 0) {
+        found = registrable(QByteArrayView(m_buffer.data(), size));
+        return true;
+    }
+    const qsizetype key = writtenHost(url, n, start, m_writtenKey.data());
+    if (key < 0)
+        return parse(url, n, found, why);
+    return findWritten(url + start, key / 2, key, found, why);
+}
+
+template <class Char>
+bool RegistrableDomain::findWritten(const Char* host, qsizetype n, qsizetype keySize, Found& found,
+                                    QString& why)
+{
+    const QByteArrayView key(m_writtenKey.data(), keySize);
+    const quint64 wide = hashBytes(key.data(), key.size());
+    const quint32 hash = quint32(wide ^ (wide >> 32));
+    qint32 entry = m_written.entryOf(key, hash);
+    ParsedHosts* const shared = m_rules.parsedHosts.get();
+    if (entry < 0 && shared) {
+        makeRoom();
+        if (shared->copy(key, hash, m_written))
+            entry = m_written.entryOf(key, hash);
+    }
+    if (entry < 0) {
+        // The parser is given the host alone, which it reads as in the whole
+        // URL, and the parsed host goes into this table only: kept in m_hosts
+        // as well, it would only spread that table's hosts further apart.
+        if (parseHost(QStringLiteral("http://") + toQString(host, n), why)) {
+            const qsizetype size = m_parsed.size();
+            if (m_buffer.size() < size_t(size) + 8)
+                m_buffer.resize(size_t(size) + 8);
+            std::copy(m_parsed.cbegin(), m_parsed.cend(), m_buffer.begin());
+            const QByteArrayView host(m_buffer.data(), size);
+            const quint64 hostWide = hashBytes(host.data(), host.size());
+            const qint32 known = m_hosts.entryOf(host, quint32(hostWide ^ (hostWide >> 32)));
+            const QString text = known >= 0 ? *m_hosts.foundAt(known).text : domainOf(m_parsed);
+            makeRoom();
+            entry = m_written.store(key, hash, text.toUtf8(), text, false);
+        } else {
+            makeRoom();
+            entry = m_written.store(key, hash, {}, why, true);
+        }
+        if (shared) {
+            const Found made = m_written.foundAt(entry);
+            shared->add(key, hash, made.utf8, *made.text, made.failed);
         }
     }
-    // Everything else goes through the URL parser; a bare host as http://host.
+    found = m_written.foundAt(entry);
+    if (!found.failed)
+        return true;
+    why = *found.text;
+    return false;
+}
+
+template <class Char> bool RegistrableDomain::parseUrl(const Char* url, qsizetype n, QString& why)
+{
+    // A bare host as http://host.
+    const qsizetype scheme = schemeLength(url, n);
+    const bool slashes = n - scheme >= 2 && url[scheme] == '/' && url[scheme + 1] == '/';
     QString text = toQString(url, n);
     if (scheme == 0)
         text.prepend(slashes ? QStringLiteral("http:") : QStringLiteral("http://"));
-    if (!parseHost(text, why))
+    return parseHost(text, why);
+}
+
+// Everything the quick scans do not take goes through the URL parser.
+template <class Char>
+bool RegistrableDomain::parse(const Char* url, qsizetype n, Found& found, QString& why)
+{
+    if (!parseUrl(url, n, why))
         return false;
     if (m_buffer.size() < size_t(m_parsed.size()) + 8)
         m_buffer.resize(size_t(m_parsed.size()) + 8);
@@ -326,35 +490,66 @@ bool RegistrableDomain::parseHost(const QString& url, QString& why)
 
 RegistrableDomain::Found RegistrableDomain::registrable(QByteArrayView host)
 {
-    const auto at = [this](qint32 entry, int field) {
-        quint32 v;
-        std::memcpy(&v, m_entries.data() + entry + 4 * field, 4);
-        return qsizetype(v);
-    };
-    const auto foundAt = [&](qint32 entry) {
-        const qsizetype hostSize = at(entry, 0);
-        return Found{QByteArrayView(m_entries.data() + entry + 12 + hostSize, at(entry, 1)),
-                     qint32(at(entry, 2))};
-    };
     const quint64 wide = hashBytes(host.data(), host.size());
     const quint32 hash = quint32(wide ^ (wide >> 32));
-    size_t mask = m_slots.size() - 1;
-    size_t slot = hash & mask;
-    for (; m_slots[slot].entry >= 0; slot = (slot + 1) & mask) {
-        const qint32 entry = m_slots[slot].entry;
-        if (m_slots[slot].hash == hash && at(entry, 0) == host.size() &&
-            std::memcmp(m_entries.data() + entry + 12, host.data(), size_t(host.size())) == 0)
-            return foundAt(entry);
+    qint32 entry = m_hosts.entryOf(host, hash);
+    if (entry < 0) {
+        const QString text = domainOf(host.toByteArray());
+        makeRoom();
+        entry = m_hosts.store(host, hash, text.toUtf8(), text, false);
     }
-    if (qsizetype(m_texts.size()) >= CacheLimit || m_entries.size() > (size_t(1) << 30)) {
-        m_texts.clear();
-        m_entries.clear();
-        std::fill(m_slots.begin(), m_slots.end(), Slot{});
-        slot = hash & mask;
-    } else if (2 * (m_texts.size() + 1) > m_slots.size()) {
+    return m_hosts.foundAt(entry);
+}
+
+QString RegistrableDomain::domainOf(const QByteArray& host) const
+{
+    const char* cut = nullptr;
+    if (m_psl)
+        cut = m_rules.icannOnly ? icannRegistrable(m_psl, host.constData())
+                                : psl_registrable_domain(m_psl, host.constData());
+    QString text = (cut ? QString::fromUtf8(cut) : QString::fromUtf8(host)).toLower();
+    return m_rules.ascii ? toAscii(text) : text;
+}
+
+void RegistrableDomain::makeRoom()
+{
+    if (m_hosts.size() + m_written.size() >= CacheLimit ||
+        m_hosts.bytes() + m_written.bytes() > (size_t(1) << 30)) {
+        m_hosts.clear();
+        m_written.clear();
+    }
+}
+
+Q_ALWAYS_INLINE qint32 RegistrableDomain::Table::entryOf(QByteArrayView key, quint32 hash) const
+{
+    const size_t mask = m_slots.size() - 1;
+    for (size_t slot = hash & mask; m_slots[slot].entry >= 0; slot = (slot + 1) & mask) {
+        const qint32 entry = m_slots[slot].entry;
+        quint32 size;
+        std::memcpy(&size, m_entries.data() + entry, 4);
+        if (m_slots[slot].hash == hash && size == quint32(key.size()) &&
+            std::memcmp(m_entries.data() + entry + 12, key.data(), size_t(key.size())) == 0)
+            return entry;
+    }
+    return -1;
+}
+
+Q_ALWAYS_INLINE RegistrableDomain::Found RegistrableDomain::Table::foundAt(qint32 entry) const
+{
+    quint32 header[3];
+    std::memcpy(header, m_entries.data() + entry, sizeof header);
+    const qint32 text = qint32(header[2]);
+    return Found{QByteArrayView(m_entries.data() + entry + 12 + header[0], qsizetype(header[1])),
+                 &m_texts[size_t(text < 0 ? ~text : text)], text < 0};
+}
+
+qint32 RegistrableDomain::Table::store(QByteArrayView key, quint32 hash, QByteArrayView utf8,
+                                       const QString& text, bool failed)
+{
+    if (2 * (m_texts.size() + 1) > m_slots.size()) {
         // Grown at half full, so that probes stay short.
         std::vector<Slot> slots(2 * m_slots.size());
-        mask = slots.size() - 1;
+        const size_t mask = slots.size() - 1;
         for (const Slot& s : m_slots) {
             if (s.entry < 0)
                 continue;
@@ -364,28 +559,30 @@ RegistrableDomain::Found RegistrableDomain::registrable(QByteArrayView host)
             slots[to] = s;
         }
         m_slots.swap(slots);
-        slot = hash & mask;
-        while (m_slots[slot].entry >= 0)
-            slot = (slot + 1) & mask;
     }
-    const QByteArray key = host.toByteArray();
-    const char* cut = nullptr;
-    if (m_psl)
-        cut = m_rules.icannOnly ? icannRegistrable(m_psl, key.constData())
-                                : psl_registrable_domain(m_psl, key.constData());
-    QString text = (cut ? QString::fromUtf8(cut) : QString::fromUtf8(key)).toLower();
-    if (m_rules.ascii)
-        text = toAscii(text);
-    const QByteArray utf8 = text.toUtf8();
+    const size_t mask = m_slots.size() - 1;
+    size_t slot = hash & mask;
+    while (m_slots[slot].entry >= 0)
+        slot = (slot + 1) & mask;
     const qint32 entry = qint32(m_entries.size());
-    const quint32 header[3] = {quint32(key.size()), quint32(utf8.size()), quint32(m_texts.size())};
+    // A failure's reason is kept as its text, with the index inverted.
+    const qint32 index = qint32(m_texts.size());
+    const quint32 header[3] = {quint32(key.size()), quint32(utf8.size()),
+                               quint32(failed ? ~index : index)};
     m_entries.insert(m_entries.end(), reinterpret_cast<const char*>(header),
                      reinterpret_cast<const char*>(header) + sizeof header);
     m_entries.insert(m_entries.end(), key.begin(), key.end());
     m_entries.insert(m_entries.end(), utf8.begin(), utf8.end());
     m_texts.push_back(text);
     m_slots[slot] = Slot{hash, entry};
-    return foundAt(entry);
+    return entry;
+}
+
+void RegistrableDomain::Table::clear()
+{
+    m_texts.clear();
+    m_entries.clear();
+    std::fill(m_slots.begin(), m_slots.end(), Slot{});
 }
 
 } // namespace hostrake

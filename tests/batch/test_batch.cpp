@@ -576,11 +576,20 @@ void TestBatch::pipelineModes_data()
                       "http://a.b.example.com/\nhttp://foo.github.io/\nhttp://localhost:80/\n"
                       "http://b\xC3\xBC"
                       "cher.de/\nhttp://www.xn--bcher-kva.de/\nftp://x.y.de?q\n"
-                      "http://192.168.0.1/\nhttp://0x7f.1/\nhttp://[::1]/\nwww.example.org/page\n")
+                      "http://192.168.0.1/\nhttp://0x7f.1/\nhttp://[::1]/\nwww.example.org/page\n"
+                      // Hosts past ASCII again, in other letter case, with a
+                      // port or a query; failures past ASCII twice each; a
+                      // label longer than 63 characters.
+                      "http://www.B\xC3\x9C"
+                      "CHER.de:81/a\nb\xC3\xBC"
+                      "cher.de?q\nhttp://\xC3\xA4..de/\nhttp://\xC3\xA4..de/x\n"
+                      "http://\xEF\xBC\x91\xEF\xBC\x92\xEF\xBC\x97.0.0.1/\n"
+                      "http://\xEF\xBC\x91\xEF\xBC\x92\xEF\xBC\x97.0.0.1/\nhttp://" +
+                      QByteArray(64, 'a') + ".com/\n")
         << QByteArray("example.co.uk\t2\nexample.com\t1\nfoo.github.io\t1\nlocalhost\t1\n"
                       "b\xC3\xBC"
-                      "cher.de\t2\ny.de\t1\nexample.org\t1\n")
-        << QByteArray("hostrake-batch: 3 failures\n") << 0;
+                      "cher.de\t4\ny.de\t1\nexample.org\t1\n")
+        << QByteArray("hostrake-batch: 8 failures\n") << 0;
     // A line without "scheme:" is a host, as if http:// stood before it;
     // schemes without "//" and IP addresses still give no domain.
     QTest::newRow("registrable bare hosts")
