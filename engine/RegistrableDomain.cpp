@@ -180,10 +180,12 @@ qsizetype writtenHost(const Char* url, qsizetype n, qsizetype start, char* out)
     return o != out && endsAuthority(p, end) ? o - out : -1;
 }
 
-// A hash of a short text, eight bytes at a time; the caller leaves room to
-// read up to seven bytes past its end.
-quint64 hashBytes(const char* p, qsizetype n)
+// A hash of a short text, eight bytes at a time, folded to the tables' 32
+// bits; the caller leaves room to read up to seven bytes past its end.
+quint32 hashKey(QByteArrayView key)
 {
+    const char* p = key.data();
+    qsizetype n = key.size();
     quint64 h = quint64(n) * 0x9E3779B97F4A7C15ull;
     for (; n >= 8; p += 8, n -= 8) {
         quint64 word;
@@ -195,7 +197,8 @@ quint64 hashBytes(const char* p, qsizetype n)
     std::memcpy(&tail, p, 8);
     tail = n ? qFromLittleEndian(tail) & (~0ull >> (64 - 8 * n)) : 0;
     h = (h ^ tail) * 0x94D049BB133111EBull;
-    return h ^ (h >> 29);
+    h ^= h >> 29;
+    return quint32(h ^ (h >> 32));
 }
 
 QString toQString(const char* text, qsizetype n)
@@ -396,8 +399,7 @@ bool RegistrableDomain::findWritten(const Char* host, qsizetype n, qsizetype key
                                     QString& why)
 {
     const QByteArrayView key(m_writtenKey.data(), keySize);
-    const quint64 wide = hashBytes(key.data(), key.size());
-    const quint32 hash = quint32(wide ^ (wide >> 32));
+    const quint32 hash = hashKey(key);
     qint32 entry = m_written.entryOf(key, hash);
     ParsedHosts* const shared = m_rules.parsedHosts.get();
     if (entry < 0 && shared) {
@@ -415,8 +417,7 @@ bool RegistrableDomain::findWritten(const Char* host, qsizetype n, qsizetype key
                 m_buffer.resize(size_t(size) + 8);
             std::copy(m_parsed.cbegin(), m_parsed.cend(), m_buffer.begin());
             const QByteArrayView host(m_buffer.data(), size);
-            const quint64 hostWide = hashBytes(host.data(), host.size());
-            const qint32 known = m_hosts.entryOf(host, quint32(hostWide ^ (hostWide >> 32)));
+            const qint32 known = m_hosts.entryOf(host, hashKey(host));
             const QString text = known >= 0 ? *m_hosts.foundAt(known).text : domainOf(m_parsed);
             makeRoom();
             entry = m_written.store(key, hash, text.toUtf8(), text, false);
@@ -490,8 +491,7 @@ bool RegistrableDomain::parseHost(const QString& url, QString& why)
 
 RegistrableDomain::Found RegistrableDomain::registrable(QByteArrayView host)
 {
-    const quint64 wide = hashBytes(host.data(), host.size());
-    const quint32 hash = quint32(wide ^ (wide >> 32));
+    const quint32 hash = hashKey(host);
     qint32 entry = m_hosts.entryOf(host, hash);
     if (entry < 0) {
         const QString text = domainOf(host.toByteArray());
